@@ -1,0 +1,29 @@
+// Every benchmark is a ratio: the system over a floor that does the least the job allows, measured in the same run.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace bench {
+
+struct Comparison {
+  const char* name;
+  double limit;                   ///< The highest acceptable ratio.
+  const char* unit;               ///< Of what the two functions return.
+  std::function<double()> ours;   ///< Takes one sample of the system.
+  std::function<double()> floor;  ///< Takes one sample of the floor.
+  int rounds = 15;
+};
+
+/// Samples both sides in turn and prints "NAME RATIO LIMIT OURS FLOOR" from their medians.
+void compare(const Comparison& comparison);
+
+/// The mean time of `count` calls of `operation`.
+template <class Operation>
+double nanoseconds_each(int count, Operation operation) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) operation();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / count;
+}
+
+}  // namespace bench
