@@ -18,6 +18,7 @@ using orv_tFloat32 = float;
 using orv_tFloat64 = double;
 using orv_tEnum = std::int32_t;
 using orv_tMask = std::uint32_t;
+using orv_tBit = std::uint32_t;
 using orv_tBitMask = std::uint32_t;
 
 /// Odd means success; see base/status.h.
@@ -37,6 +38,10 @@ using orv_tStructName = char[32];  ///< A body's name in program text.
 using orv_tFullName = char[200];   ///< An object's name with its volume and path.
 using orv_tOName = char[200];      ///< An object's name with its path.
 using orv_tAName = char[400];      ///< An attribute's name with its object's.
+using orv_tAttrName = char[32];
+using orv_tXRef = char[32];
+using orv_tGraphName = char[16];
+using orv_tPathName = char[64];
 using orv_tURL = char[160];
 using orv_tFileName = char[456];
 using orv_tCmd = char[800];
@@ -50,6 +55,14 @@ using orv_tTid = std::uint32_t;  ///< Type identity (bit 15 set) or class body i
 
 using orv_tCastId = orv_tTid;            ///< The cast word in front of an attribute that can be cast.
 using orv_tDisableAttr = std::uint32_t;  ///< The word in front of an attribute that can be disabled; 0 is enabled.
+
+using orv_tNodeIndex = std::uint32_t;
+using orv_tGeneration = std::uint32_t;
+using orv_tVersion = std::uint32_t;
+using orv_tOrvVersion = std::uint32_t;
+using orv_tProjVersion = std::uint32_t;
+using orv_tUserId = std::uint32_t;
+using orv_tDbId = std::uint32_t;
 
 /// Object identity.
 struct orv_tOid {
