@@ -4,9 +4,7 @@
 
 #include "base/definitions.h"
 #include "base/types.h"
-
-struct orv_sBit;
-struct orv_sValue;
+#include "classes/system.h"
 
 using gdh_mAttrDef = orv_tBitMask;
 inline constexpr gdh_mAttrDef gdh_mAttrDef_Shadowed = 1U << 0;  ///< A subclass declares the same name.

@@ -21,3 +21,4 @@
 #include "access/values.h"
 #include "base/codes.h"
 #include "base/status.h"
+#include "classes/identities.h"

@@ -1,7 +1,7 @@
 // Conversions between names, identities, attribute references and addresses. See access/gdh.h for the rules.
 #pragma once
 
-#include "base/cdh.h"
+#include "base/name_parser.h"
 #include "base/types.h"
 
 /// An object's name with the parts that `nametype` selects; 0 means path and object, without the volume. An identity

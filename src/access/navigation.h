@@ -3,8 +3,7 @@
 #pragma once
 
 #include "base/types.h"
-
-struct orv_sSecurity;
+#include "classes/system.h"
 
 /// The first top object of the root volume; GDH__NOSUCHOBJ if it has none.
 orv_tStatus gdh_GetRootList(orv_tOid* oid);
