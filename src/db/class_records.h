@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "base/cdh.h"
 #include "base/definitions.h"
 #include "base/types.h"
 #include "shm/pool_queue.h"
@@ -67,8 +68,7 @@ inline std::span<const gdb_sAttribute> attributes_of(const gdb_sClass& cp) { ret
 
 /// True for an attribute that is an object in its own right, embedded in the body.
 constexpr bool is_of_class_type(orv_mAdef flags, orv_tTid tid) {
-  constexpr orv_tTid kTypeBit = 0x8000;
-  return (flags & orv_mAdef_isclass) && !(flags & orv_mAdef_pointer) && !(tid & kTypeBit);
+  return (flags & orv_mAdef_isclass) && !(flags & orv_mAdef_pointer) && !is_type(tid);
 }
 
 /// True if the body holds a pool reference to the attribute's value.

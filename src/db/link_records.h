@@ -7,20 +7,9 @@
 #include "protocol/net.h"
 #include "shm/pool_queue.h"
 
-namespace orv::db {
-
-/// The top byte of the `nid` of an `orv_tRid`: the two kinds share the table `subc_ht`.
-enum class RidKind : orv_tUInt8 { kSubscription = 0x80, kDirectLink = 0x81 };
-
-constexpr RidKind kind_of(orv_tRid rid) { return static_cast<RidKind>(rid.nid >> 24); }
-
-constexpr orv_tNid tagged(orv_tNid nid, RidKind kind) { return (nid & 0xffffff) | static_cast<orv_tNid>(kind) << 24; }
-
-}  // namespace orv::db
-
 /// A process's hold on a plain address in an object's body.
 struct dl_sLink {
-  orv_tDlid dlid;
+  orv_tDlid dlid;  ///< Tagged `cdh_eVid3_dlid`, since subscription clients share the table `subc_ht`.
   pool_sQlink subc_htl;
   pool_sQlink dl_ll;  ///< In the directory's `dl_lh`.
   pool_tRef opr;      ///< The pinned object.

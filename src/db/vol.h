@@ -157,11 +157,10 @@ orv_tDisableAttr vol_ArefDisabled(orv_tStatus* sts, const orv_sAttrRef* arp);
 // an object with an ancestor missing null with `GDH__NOSUCHOBJ`.
 
 /// Writes the parts of "Volume:Path-Object" that `nametype` asks for.
-char* vol_ObjectToName(orv_tStatus* sts, const gdb_sObject* op, orv_tBitMask nametype, char* buff, std::size_t size);
+char* vol_ObjectToName(orv_tStatus* sts, const gdb_sObject* op, cdh_mName nametype, char* buff, std::size_t size);
 
 /// Likewise "Volume:Path-Object.Attribute[index]", for an attribute that was resolved from a reference.
-char* vol_AttributeToName(orv_tStatus* sts, const mvol_sAttribute* ap, orv_tBitMask nametype, char* s,
-                          std::size_t size);
+char* vol_AttributeToName(orv_tStatus* sts, const mvol_sAttribute* ap, cdh_mName nametype, char* s, std::size_t size);
 
 // Alarm and block levels.
 
