@@ -8,6 +8,7 @@
 
 #include "base/platform.h"
 #include "base/types.h"
+#include "classes/system.h"
 
 using qcom_tQix = orv_tInt32;  ///< Queue index, unique on its node. 100 to 199 are never handed out automatically.
 using qcom_tAix = orv_tInt32;  ///< Application index.
@@ -162,13 +163,6 @@ struct qcom_sNode {
   qcom_eNodeConnection connection;
 };
 static_assert(sizeof(qcom_sNode) == 108 && offsetof(qcom_sNode, os) == 88 && offsetof(qcom_sNode, connection) == 104);
-
-enum orv_eRedundancyState : orv_tEnum {
-  orv_eRedundancyState_Off = 0,
-  orv_eRedundancyState_Passive = 1,
-  orv_eRedundancyState_Active = 2,
-  orv_eRedundancyState_Init = 3,
-};
 
 using qdb_mGet = orv_tBitMask;
 /// A message may be taken while earlier ones of the same queue are not yet freed.
