@@ -73,4 +73,4 @@ constinit const orv_sClassBinding orv_gBase_IoClassMethods[] = {
     {},
 };
 
-[[gnu::weak]] constinit const orv_sClassBinding orv_gUser_IoUserClassMethods[] = {{}};
+[[gnu::weak]] extern constinit const orv_sClassBinding orv_gUser_IoUserClassMethods[] = {{}};
