@@ -1,10 +1,8 @@
 // The scaling that all analog channels share, and the packing of digital channels into 16-bit words.
 #pragma once
 
+#include "classes/channels.h"
 #include "io/io.h"
-
-struct orv_sClass_ChanAi;
-struct orv_sClass_ChanAit;
 
 // These four compute a channel's coefficients from its ranges and clear its `CalculateNewCoef`. An empty range is
 // logged with the channel's name and gives `IO__CHANRANGE`; what was computed before it stays. An empty entry succeeds.

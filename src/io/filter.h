@@ -5,10 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "base/types.h"
-
-struct orv_sClass_Di;
-struct orv_sClass_Po;
+#include "classes/signals.h"
 
 /// The state of one delayed input bit.
 struct s_FilterData_1 {

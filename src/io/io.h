@@ -5,11 +5,8 @@
 #include <span>
 
 #include "base/definitions.h"
-#include "base/types.h"
+#include "classes/plc.h"
 #include "io/driver_data.h"
-
-struct orv_sNode;
-struct orv_sClass_IOHandler;
 
 /// The processes that serve an I/O object.
 using io_mProcess = orv_tBitMask;

@@ -2,9 +2,7 @@
 // The node's init process runs this once the area objects exist, and never while a PLC process runs.
 #pragma once
 
-#include "base/types.h"
-
-struct orv_sClass_IOHandler;
+#include "classes/plc.h"
 
 /// Places and connects the signals of all kinds and leaves their counts in the IOHandler object, which it creates if
 /// need be. A wrongly configured signal is logged and the work goes on; a database failure ends it, and so does an area
@@ -34,12 +32,8 @@ orv_tStatus io_init_sv_signals(orv_sClass_IOHandler* io_op);
 orv_tStatus io_init_bi_signals(orv_sClass_IOHandler* io_op);
 orv_tStatus io_init_bo_signals(orv_sClass_IOHandler* io_op);
 
-/// A `SigChanCon` with this volume identity is symbolic: its channel lies at `Offset` in the object that the nearest
-/// enclosing IoConnect attribute names, and its object index is the class which that object must have.
-inline constexpr orv_tVid io_cSymbolicVid = 0xFEFEFEF9;
-
-/// Makes a symbolic `*chan` of signal `*sig` a real reference (`IO__REPLACED`) and leaves any other (`IO__SUCCESS`).
-/// Fails with `IO__NOTCONNECTED`, `IO__CONNECTEDCLASS` or a lookup's status.
+/// Makes a symbolic `*chan` (see `orv_cIoConnectVolume`) of signal `*sig` a real reference (`IO__REPLACED`) and leaves
+/// any other (`IO__SUCCESS`). Fails with `IO__NOTCONNECTED`, `IO__CONNECTEDCLASS` or a lookup's status.
 orv_tStatus io_replace_symbol(orv_sAttrRef* chan, const orv_sAttrRef* sig);
 
 /// Points the IoStatus of the component around a signal at the Status of the I/O object that its IoConnect names.
