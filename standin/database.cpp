@@ -1,0 +1,159 @@
+#include "standin/database.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "base/msg.h"
+#include "base/status.h"
+#include "base/text.h"
+#include "db/vol.h"
+#include "shm/lck.h"
+#include "standin/class_volumes.h"
+
+namespace standin {
+namespace {
+
+constexpr lck_eLock kNamedLocks[] = {lck_eLock_Time, lck_eLock_Str, lck_eLock_RUvi};
+
+/// Roughly what the real-time pool needs for an object beyond its body: its header there, and a signal's area elements.
+constexpr orv_tUInt32 kBodyOverhead = 32;
+
+struct LoadedObject {
+  gdb_sVolume* volume;
+  gdb_sObject* object;
+};
+
+gdb_sInit sizing_for(const Description& description, const std::vector<Volume*>& volumes) {
+  gdb_sInit sizing{.nid = description.nid(), .nod_oid = description.node().oid()};
+  sizing.volumes = volumes.size();
+  sizing.classes = description.classes.all().size();
+  for (const Volume* volume : volumes) {
+    sizing.objects += volume->objects.size();
+    for (const ObjectRow& row : volume->objects) sizing.rtdb_isize += row.initial_body.size() + kBodyOverhead;
+  }
+  return sizing;
+}
+
+void describe_own_node(const Description& description) {
+  co_sPlatform platform;
+  co_GetOwnPlatform(&platform);
+
+  gdb_sNode& node = *gdbroot->my_node;
+  orv::copy_text(node.name, description.name());
+  node.vol_oid = {0, description.nid()};
+  node.os = platform.os;
+  node.hw = platform.hw;
+  co_GetOwnFormat(&node.fm);
+  node.netver = net_cVersion;
+  node.cclassSupport = 1;
+}
+
+net_mGo flags_of(ObjectRow::Role role) {
+  switch (role) {
+    case ObjectRow::Role::kAliasClient: return net_mGo_isAliasClient;
+    case ObjectRow::Role::kMountClient: return net_mGo_isMountClient;
+    default: return 0;
+  }
+}
+
+gdb_sObject* load_object(gdb_sVolume* volume, ObjectRow& row, orv_tTime version) {
+  orv_tStatus sts = GDH__SUCCESS;
+  gdb_sObject* object = gdb_AddObject(&sts, row.name.c_str(), row.oid, row.cid, row.initial_body.size(), row.parent,
+                                      flags_of(row.role), row.server);
+  if (object == nullptr || vol_LinkObject(&sts, volume, object, vol_mLink_firstPass) == nullptr) check(sts, row.name);
+
+  object->u.n.time = version;
+  object->u.n.flags |= gdb_mNo_isMountClean;
+  row.loaded_body = static_cast<std::uint8_t*>(vol_ObjectToAddress(&sts, object));
+  std::ranges::copy(row.initial_body, row.loaded_body);
+  return object;
+}
+
+/// The first pass: every object becomes reachable and gets its body.
+void load_volume(Volume& volume, orv_tTime version, std::vector<LoadedObject>& loaded) {
+  orv_tStatus sts = GDH__SUCCESS;
+  gdb_sVolume* record = gdb_LoadVolume(&sts, volume.vid, volume.name.c_str(), volume.cid, gdbroot->db->nid, version,
+                                       gdb_mLoad_native | gdb_mLoad_loaded, &gdbroot->my_node->fm);
+  if (record == nullptr) check(sts, volume.name);
+  record->l.nr = pool_ItemReference(nullptr, gdbroot->pool, gdbroot->my_node);
+
+  for (ObjectRow& row : volume.objects) {
+    loaded.push_back({record, load_object(record, row, version)});
+    if (volume.cid == orv_eClass_DynamicVolume)
+      record->u.n.next_oid.oix = std::max(record->u.n.next_oid.oix, row.oid.oix);
+  }
+}
+
+/// The second pass, which needs all bodies filled and all alias servers reachable. Its order is that of the siblings
+/// and of the class lists.
+void link_objects(const std::vector<LoadedObject>& loaded) {
+  for (const auto& [volume, object] : loaded) {
+    if ((object->g.flags & net_mGo_isMountClient) != 0 && object->g.soid.vid != 0)
+      vol_MountVolume(nullptr, object->g.soid.vid);
+  }
+  for (const auto& [volume, object] : loaded) vol_LinkObject(nullptr, volume, object, vol_mLink_secondPass);
+}
+
+void link_classes(const Classes& classes) {
+  orv_tStatus sts = GDH__SUCCESS;
+  for (const auto& [cid, definition] : classes.all()) {
+    mvol_LinkClass(&sts, orv::shm::search<gdb_sClass>(gdbroot->cid_ht, cid), 0);
+    check(sts, definition.name);
+  }
+  mvol_BuildCatt(&sts);
+  check(sts, "mvol_BuildCatt");
+}
+
+void load(const Description& description, const std::vector<Volume*>& volumes) {
+  const orv::db::ScopeLock lock;
+  describe_own_node(description);
+
+  std::vector<LoadedObject> loaded;
+  for (Volume* volume : volumes) load_volume(*volume, description.class_version, loaded);
+  link_objects(loaded);
+  link_classes(description.classes);
+}
+
+void remove_database() {
+  gdb_UnlinkDb();
+  orv_tStatus ignored = 0;
+  for (const lck_eLock lock : kNamedLocks) lck_Delete(&ignored, lock);
+}
+
+}  // namespace
+
+Database::Database(Description& description) : creator_(getpid()) {
+  std::deque<Volume> definitions = class_volumes(description.classes);
+  std::vector<Volume*> volumes;
+  for (Volume& volume : definitions) volumes.push_back(&volume);
+  for (Volume& volume : description.volumes()) volumes.push_back(&volume);
+
+  try {
+    orv_tStatus sts = GDH__SUCCESS;
+    gdb_sInit sizing = sizing_for(description, volumes);
+    gdb_CreateDb(&sts, &sizing);
+    check(sts, "gdb_CreateDb");
+    for (const lck_eLock lock : kNamedLocks) {
+      lck_Create(&sts, lock);
+      check(sts, lck_cName[lock]);
+    }
+    load(description, volumes);
+  } catch (...) {
+    remove_database();
+    throw;
+  }
+}
+
+Database::~Database() {
+  if (getpid() == creator_) remove_database();
+}
+
+void check(orv_tStatus sts, std::string_view step) {
+  if (orv::ok(sts)) return;
+
+  char message[256];
+  throw std::runtime_error(std::string(step) + ": " + msg_GetMsg(sts, message, sizeof message));
+}
+
+}  // namespace standin

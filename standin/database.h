@@ -1,0 +1,27 @@
+// A node's database, as its init process creates, loads and removes it.
+#pragma once
+
+#include <sys/types.h>
+
+#include "standin/description.h"
+
+namespace standin {
+
+/// Creates the database and the named locks under the current `TMPDIR` and `ORV_BUS_ID`, and loads `description`, whose
+/// objects lead into the database from then on. The access API works in this process without `gdh_Init`. It all goes
+/// with the object, in the process that made it.
+class Database {
+ public:
+  explicit Database(Description& description);
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+  ~Database();
+
+ private:
+  pid_t creator_;
+};
+
+/// Throws a `std::runtime_error` that names `step` if `sts` is a failure.
+void check(orv_tStatus sts, std::string_view step);
+
+}  // namespace standin

@@ -1,0 +1,134 @@
+#include "standin/description.h"
+
+#include <algorithm>
+
+#include "base/cdh.h"
+#include "base/name_parser.h"
+#include "base/str.h"
+#include "base/text.h"
+
+namespace standin {
+namespace {
+
+constexpr orv_tOix kLastReservedIndex = 1000;
+
+/// A node's system volume has the node's identity with this in its top but one byte.
+constexpr orv_tVid kSystemVolumeMark = 0x00FE0000;
+
+std::string in_upper_case(std::string name) {
+  str_ToUpper(name.data(), name.c_str());
+  return name;
+}
+
+bool is_valid_segment(const std::string& segment) {
+  cdh_sParseName parsed;
+  orv_tStatus sts = 0;
+  return cdh_ParseName(&sts, &parsed, orv_cNObjid, segment.c_str(), 0) != nullptr && parsed.nObject == 1 &&
+         segment == parsed.object[0].name.orig;
+}
+
+std::uint64_t key_of(orv_tOid oid) { return std::uint64_t{oid.vid} << 32 | oid.oix; }
+
+}  // namespace
+
+Volume::Volume(std::string name, orv_tVid vid, orv_tCid cid) : name(std::move(name)), vid(vid), cid(cid) {
+  objects.push_back({this->name, oid(), cid, orv_cNOid, std::vector<std::uint8_t>(sizeof(orv_uVolume))});
+}
+
+Description::Description(orv_tNid nid, std::string name) {
+  define_standard_classes(classes);
+  add_volume(std::move(name), nid, orv_eClass_RootVolume);
+  add_volume(this->name() + "System", nid ^ kSystemVolumeMark, orv_eClass_SystemVolume);
+
+  add_mount("orvNode", add<orv_sNodeHier>(this->name() + "System:orvNode", {.oix = 1}).oid());
+  node_ = add<orv_sNode>("Node");
+  node_->CurrentVersion = class_version;
+  add<orv_sSecurity>("Node-Security");
+}
+
+void Description::add_volume(std::string name, orv_tVid vid, orv_tCid cid) {
+  if (!is_valid_segment(name)) throw DescriptionError(name, "not a valid volume name");
+  if (vid == 0 || vid >> 24 != 0 || cdh_IsClassVolume(vid)) throw DescriptionError(name, "not a valid volume identity");
+  for (const Volume& other : volumes_) {
+    if (other.vid == vid || in_upper_case(other.name) == in_upper_case(name))
+      throw DescriptionError(name, "its name or identity is that of volume " + other.name);
+  }
+  volumes_.emplace_back(std::move(name), vid, cid).last_index = kLastReservedIndex;
+}
+
+orv_tOid Description::add_alias(std::string_view name, orv_tOid server) {
+  if (!identities_.contains(key_of(server))) throw DescriptionError(name, "the object it stands for is not described");
+
+  const auto volume = std::ranges::find(volumes_, server.vid, &Volume::vid);
+  const orv_tCid cid = std::ranges::find(volume->objects, server, &ObjectRow::oid)->cid;
+  ObjectRow& row = place(name, 0);
+  row.cid = cid;
+  row.role = ObjectRow::Role::kAliasClient;
+  row.server = server;
+  return row.oid;
+}
+
+orv_tOid Description::add_mount(std::string_view name, orv_tOid server) {
+  ObjectRow& row = add_row(name, classes.find(orv_eClass_MountObject), {});
+  row.role = ObjectRow::Role::kMountClient;
+  row.server = Object<orv_sMountObject>(row)->Object = server;
+  return row.oid;
+}
+
+orv_tOid Description::add_dynamic_mount(std::string_view name, std::string_view server) {
+  ObjectRow& row = add_row(name, classes.find(orv_eClass_MountDynObject), {});
+  row.role = ObjectRow::Role::kMountClient;
+  orv::copy_text(Object<orv_s_MountDynObject>(row)->Object, server);
+  return row.oid;
+}
+
+ObjectRow& Description::add_row(std::string_view name, const ClassDefinition* definition,
+                                const ObjectOptions& options) {
+  if (definition == nullptr) throw DescriptionError(name, "its class has no definition");
+
+  ObjectRow& row = place(name, options.oix);
+  row.cid = definition->cid;
+  row.initial_body = definition->initial_body;
+  row.initial_body.resize(std::max(options.size, row.initial_body.size()));
+  return row;
+}
+
+/// Makes a row with a name, a parent and an identity.
+ObjectRow& Description::place(std::string_view name, orv_tOix oix) {
+  Volume& volume = volume_of(name);
+  const std::string_view path = name.substr(name.find(':') + 1);
+  const std::string segment(path.substr(path.rfind('-') + 1));
+  if (!is_valid_segment(segment)) throw DescriptionError(name, "not a valid object name");
+
+  std::string key = in_upper_case(volume.name + ":" + std::string(path));
+  if (by_name_.contains(key)) throw DescriptionError(name, "the name is taken");
+
+  orv_tOid parent = volume.oid();
+  if (segment.size() < path.size()) {
+    const auto found = by_name_.find(key.substr(0, key.rfind('-')));
+    if (found == by_name_.end()) throw DescriptionError(name, "its parent is not described");
+    if (found->second->role != ObjectRow::Role::kPlain) throw DescriptionError(name, "its parent is an alias or mount");
+    parent = found->second->oid;
+  }
+
+  volume.objects.push_back({.name = segment, .oid = take_identity(name, volume, oix), .parent = parent});
+  return *(by_name_[std::move(key)] = &volume.objects.back());
+}
+
+Volume& Description::volume_of(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return volumes_.front();
+
+  const auto found = std::ranges::find(volumes_, name.substr(0, colon), &Volume::name);
+  if (found == volumes_.end()) throw DescriptionError(name, "its volume is not described");
+  return *found;
+}
+
+orv_tOid Description::take_identity(std::string_view name, Volume& volume, orv_tOix wanted) {
+  orv_tOid oid{wanted, volume.vid};
+  while (wanted == 0 && (oid.oix == 0 || identities_.contains(key_of(oid)))) oid.oix = ++volume.last_index;
+  if (!identities_.insert(key_of(oid)).second) throw DescriptionError(name, "its object index is taken");
+  return oid;
+}
+
+}  // namespace standin

@@ -1,0 +1,150 @@
+// What a node is to hold, said in a few lines of C++:
+//
+//     standin::Description plant;
+//     plant.add<orv_sPlantHier>("Tank");
+//     auto level = plant.add<orv_sClass_Ai>("Tank-Level");
+//     level->InitialValue = 50;
+//     plant.connect(level, plant.add<orv_sClass_ChanAi>("Node-Rack-Card-Ch0"));
+//
+// Whatever is wrong with a line is thrown at once, as a `DescriptionError`.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "classes/channels.h"
+#include "classes/supervision.h"
+#include "standin/class_definition.h"
+
+namespace standin {
+
+/// An object as it is to be loaded.
+struct ObjectRow {
+  enum class Role { kPlain, kAliasClient, kMountClient };
+
+  std::string name;  ///< Its own segment.
+  orv_tOid oid;
+  orv_tCid cid;
+  orv_tOid parent;
+  std::vector<std::uint8_t> initial_body;
+  Role role = Role::kPlain;
+  orv_tOid server{};                    ///< What a client stands for.
+  std::uint8_t* loaded_body = nullptr;  ///< In the database, once a `Node` has loaded the object.
+
+  std::uint8_t* body() { return loaded_body != nullptr ? loaded_body : initial_body.data(); }
+};
+
+struct Volume {
+  std::string name;
+  orv_tVid vid;
+  orv_tCid cid;
+  std::deque<ObjectRow> objects;  ///< The volume object first, and every parent before its children.
+  orv_tOix last_index = 0;        ///< The last one that the description chose.
+
+  Volume(std::string name, orv_tVid vid, orv_tCid cid);
+
+  orv_tOid oid() const { return {0, vid}; }
+};
+
+/// A described object, or an object embedded in one. It leads to the body in the description until a `Node` has loaded
+/// that, and to the body in the database from then on. Valid as long as the description.
+template <class Body>
+class Object {
+ public:
+  Object() = default;
+  explicit Object(ObjectRow& row) : row_(&row), aref_{.Objid = row.oid, .Flags = orv_mAttrRef_Object} {}
+
+  Body* operator->() const { return reinterpret_cast<Body*>(row_->body() + aref_.Offset); }
+  Body& operator*() const { return *operator->(); }
+
+  orv_tOid oid() const { return aref_.Objid; }
+  const orv_sAttrRef& aref() const { return aref_; }
+
+  /// The object or attribute that is `member` of this one's body: `card.part(card->Channels[3])`.
+  template <class Part>
+  Object<Part> part(const Part& member) const {
+    Object<Part> part(*row_);
+    part.aref_.Offset = reinterpret_cast<const std::uint8_t*>(&member) - row_->body();
+    part.aref_.Size = sizeof(Part);
+    part.aref_.Flags = kTypeOf<std::remove_all_extents_t<Part>> == 0 ? orv_mAttrRef_ObjectAttr : 0;
+    return part;
+  }
+
+ private:
+  template <class>
+  friend class Object;
+
+  ObjectRow* row_ = nullptr;
+  orv_sAttrRef aref_{};
+};
+
+/// What is otherwise chosen for an object.
+struct ObjectOptions {
+  orv_tOix oix = 0;      ///< For an object that a program knows by identity. The chosen ones lie above 1000.
+  orv_tCid cid = 0;      ///< For a record that several classes share.
+  std::size_t size = 0;  ///< For a body larger than its class's.
+};
+
+/// It starts with the standard classes, a system volume, and a root volume that holds "orvNode" (the mount of the
+/// system volume's object of that name), "Node" and "Node-Security". An IOHandler is made at start-up unless one is
+/// described.
+class Description {
+ public:
+  static constexpr orv_tNid kDefaultNode = 0x00010102;
+
+  /// `name` is that of the node and of its root volume.
+  explicit Description(orv_tNid nid = kDefaultNode, std::string name = "Plant");
+
+  /// Adds an object by its path, in the root volume unless the name begins with another and ":".
+  template <class Body>
+  Object<Body> add(std::string_view name, ObjectOptions options = {}) {
+    return Object<Body>(
+        add_row(name, options.cid != 0 ? classes.find(options.cid) : classes.find(typeid(Body)), options));
+  }
+
+  orv_tOid add_alias(std::string_view name, orv_tOid server);
+  /// `server` may lie in a volume of another node.
+  orv_tOid add_mount(std::string_view name, orv_tOid server);
+  orv_tOid add_dynamic_mount(std::string_view name, std::string_view server);
+
+  /// `cid` is the class of the volume object, such as `orv_eClass_DynamicVolume`.
+  void add_volume(std::string name, orv_tVid vid, orv_tCid cid);
+
+  /// A signal names its channel, and the start-up points the channel back; a blob channel names its attribute.
+  template <class Signal, class Channel>
+  void connect(const Object<Signal>& signal, const Object<Channel>& channel) {
+    if constexpr (requires { channel->AttributeChanCon; }) {
+      channel->AttributeChanCon = signal.aref();
+    } else if constexpr (requires { signal->SigChanCon; }) {
+      signal->SigChanCon = channel.aref();
+    } else {
+      signal->Super.SigChanCon = channel.aref();
+    }
+  }
+
+  orv_tNid nid() const { return volumes_.front().vid; }
+  const std::string& name() const { return volumes_.front().name; }
+  Object<orv_sNode> node() const { return node_; }
+
+  /// The root volume first.
+  std::deque<Volume>& volumes() { return volumes_; }
+
+  Classes classes;
+  orv_tTime class_version{1'700'000'000, 0};  ///< Nodes that agree on it take each other's classes for their own.
+
+ private:
+  ObjectRow& add_row(std::string_view name, const ClassDefinition* definition, const ObjectOptions& options);
+  ObjectRow& place(std::string_view name, orv_tOix oix);
+  Volume& volume_of(std::string_view name);
+  orv_tOid take_identity(std::string_view name, Volume& volume, orv_tOix wanted);
+
+  std::deque<Volume> volumes_;
+  std::unordered_map<std::string, ObjectRow*> by_name_;  ///< By full name in upper case.
+  std::unordered_set<std::uint64_t> identities_;
+  Object<orv_sNode> node_;
+};
+
+}  // namespace standin
