@@ -11,7 +11,7 @@ orv_tBoolean net_Connect(orv_tStatus* sts, qcom_sAid* aid, qcom_sQid* qid, qcom_
 
 namespace orv::protocol {
 
-/// Holds the mutex that serialises the net traffic of this process. Never take it while holding the database lock.
+/// Holds the mutex that serialises the net traffic of this process. The database lock may not be taken inside it.
 class NetLock {
  public:
   NetLock();
