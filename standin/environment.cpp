@@ -1,24 +1,138 @@
 #include "standin/environment.h"
 
+#include <mqueue.h>
+#include <sched.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <string>
+#include <fstream>
 #include <system_error>
+#include <vector>
+
+#include "shm/sect.h"
+
+namespace fs = std::filesystem;
 
 namespace standin {
+namespace {
 
-PrivateDirectory::PrivateDirectory() : creator_(getpid()) {
+/// How many messages a queue may hold in a private namespace. The system's default of 10 loses log lines.
+constexpr int kQueueLimit = 1024;
+
+void set_variable(const std::string& name, const char* value) {
+  if (value != nullptr) {
+    setenv(name.c_str(), value, 1);
+  } else {
+    unsetenv(name.c_str());
+  }
+}
+
+fs::path make_directory() {
   std::string name = "/tmp/orvanta.XXXXXX";
   if (mkdtemp(name.data()) == nullptr) throw std::system_error(errno, std::generic_category(), name);
-  path_ = name;
-  setenv("TMPDIR", (name + "/").c_str(), 1);
+  return name;
+}
+
+/// The first three digits tell this process's nodes apart, as section names need; the rest tells processes apart, as
+/// the name of the log queue needs.
+std::string new_bus_id() {
+  static std::atomic<unsigned> nodes;
+  return std::to_string(100 + nodes++ % 100) + std::to_string(getpid());
+}
+
+/// The files that `Walk` finds in `directory` and that may be anchors, which are empty.
+template <class Walk>
+std::vector<fs::path> empty_files(const fs::path& directory) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (Walk entry(directory, error); !error && entry != Walk(); entry.increment(error)) {
+    std::error_code vanished;
+    if (fs::is_regular_file(entry->symlink_status(vanished)) && entry->file_size(vanished) == 0) {
+      files.push_back(entry->path());
+    }
+  }
+  return files;
+}
+
+std::vector<fs::path> anchors_of_node() {
+  orv_tFileName directory;
+  if (!orv::shm::make_node_path(directory, "")) return {};
+
+  const std::string bus_suffix = orv::shm::anchor_of("");
+  std::vector<fs::path> anchors = empty_files<fs::directory_iterator>(directory);
+  std::erase_if(anchors, [&](const fs::path& file) {
+    const std::string name = file.filename();
+    return !name.starts_with("orv_") || !name.ends_with(bus_suffix);
+  });
+  return anchors;
+}
+
+bool is_attached(const fs::path& anchor) {
+  shmid_ds segment{};
+  const int id = shmget(orv::shm::key_of(anchor.c_str()), 0, 0);
+  return id != -1 && shmctl(id, IPC_STAT, &segment) == 0 && segment.shm_nattch > 0;
+}
+
+/// Lets an ordinary user make the IPC namespace, and stay who they are.
+bool enter_through_user_namespace() {
+  const uid_t user = geteuid();
+  const gid_t group = getegid();
+  if (unshare(CLONE_NEWUSER | CLONE_NEWIPC) != 0) return false;
+
+  std::ofstream("/proc/self/setgroups") << "deny";
+  std::ofstream("/proc/self/uid_map") << user << ' ' << user << " 1";
+  std::ofstream("/proc/self/gid_map") << group << ' ' << group << " 1";
+  return true;
+}
+
+}  // namespace
+
+ScopedVariable::ScopedVariable(std::string name, const char* value) : name_(std::move(name)) {
+  if (const char* previous = std::getenv(name_.c_str())) previous_ = previous;
+  set_variable(name_, value);
+}
+
+ScopedVariable::~ScopedVariable() { set_variable(name_, previous_ ? previous_->c_str() : nullptr); }
+
+PrivateDirectory::PrivateDirectory()
+    : path_(make_directory()),
+      bus_id_(new_bus_id()),
+      creator_(getpid()),
+      directory_variable_("TMPDIR", nullptr),
+      bus_variable_("ORV_BUS_ID", nullptr) {
+  select();
 }
 
 PrivateDirectory::~PrivateDirectory() {
+  if (getpid() != creator_) return;
+
+  for (const fs::path& anchor : empty_files<fs::recursive_directory_iterator>(path_)) orv::shm::remove_section(anchor);
+  mq_unlink(("/orvlogqueue_" + bus_id_).c_str());
+
   std::error_code ignored;
-  if (getpid() == creator_) std::filesystem::remove_all(path_, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void PrivateDirectory::select() const {
+  set_variable("TMPDIR", (path_.string() + "/").c_str());
+  set_variable("ORV_BUS_ID", bus_id_.c_str());
+}
+
+bool enter_private_ipc_namespace() {
+  if (unshare(CLONE_NEWIPC) != 0 && !enter_through_user_namespace()) return false;
+
+  std::ofstream("/proc/sys/fs/mqueue/msg_max") << kQueueLimit;
+  return true;
+}
+
+bool node_is_attached() { return std::ranges::any_of(anchors_of_node(), is_attached); }
+
+void remove_node_remains() {
+  for (const fs::path& anchor : anchors_of_node()) orv::shm::remove_section(anchor);
 }
 
 }  // namespace standin

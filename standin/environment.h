@@ -1,12 +1,30 @@
-// The private directory and bus identity that keep one node apart from the others on a machine.
+// What keeps one node apart from the others on a machine, and the removal of what a node leaves behind.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace standin {
 
-/// Makes a fresh directory and points `TMPDIR` at it, for this process and the ones it starts. The directory goes with
-/// the object, in the process that made it.
+/// Sets an environment variable, or unsets it for a null `value`, until the end of the scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(std::string name, const char* value);
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable();
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
+/// Makes a fresh directory and a bus identity that no other node has, and puts them into `TMPDIR` and `ORV_BUS_ID`, for
+/// this process and the ones it starts. In the process that made it, the object takes with it the directory, every
+/// segment and semaphore anchored there, and the bus's log queue. Throws if the directory cannot be made.
 class PrivateDirectory {
  public:
   PrivateDirectory();
@@ -15,10 +33,31 @@ class PrivateDirectory {
   ~PrivateDirectory();
 
   const std::filesystem::path& path() const { return path_; }
+  const std::string& bus_id() const { return bus_id_; }
+
+  /// Points the two variables at this directory again: for a process that starts several nodes.
+  void select() const;
 
  private:
   std::filesystem::path path_;
-  int creator_;
+  std::string bus_id_;
+  pid_t creator_;
+  ScopedVariable directory_variable_;
+  ScopedVariable bus_variable_;
 };
+
+/// Gives the calling thread, and the threads and processes that it starts, System V objects and message queues of their
+/// own, which vanish with the last of them. An ordinary user must call it before starting a thread. False, and nothing
+/// changes, where the system does not allow it.
+bool enter_private_ipc_namespace();
+
+// The next two are about the node that `TMPDIR` and `ORV_BUS_ID` name. Neither attaches anything.
+
+/// True if any process, this one included, has a section of the node attached.
+bool node_is_attached();
+
+/// Removes whatever segments, semaphores and anchor files the node has, as after a crash. Other files stay, and so does
+/// the log queue.
+void remove_node_remains();
 
 }  // namespace standin
