@@ -1,8 +1,15 @@
 #include "bench/compare.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
+
+#include "base/descriptor.h"
+#include "standin/environment.h"
 
 namespace bench {
 namespace {
@@ -27,6 +34,29 @@ void compare(const Comparison& comparison) {
   std::printf("%s %.2f %.2f %.1f%s %.1f%s\n", comparison.name, ours / floor, comparison.limit, ours, comparison.unit,
               floor, comparison.unit);
   std::fflush(stdout);
+}
+
+double in_own_process(const std::function<double()>& sample) {
+  const standin::PrivateDirectory directory;
+  int ends[2];
+  if (pipe(ends) != 0) throw std::runtime_error("no pipe to a child");
+  const orv::Descriptor reading(ends[0]);
+  orv::Descriptor writing(ends[1]);
+
+  double result = 0;
+  const pid_t child = fork();
+  if (child == 0) {
+    // A node tells its sizes on standard output, which is for the result alone.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(1);
+    result = sample();
+    _exit(write(writing.get(), &result, sizeof result) == sizeof result ? 0 : 1);
+  }
+
+  writing.reset();
+  const bool received = read(reading.get(), &result, sizeof result) == sizeof result;
+  waitpid(child, nullptr, 0);
+  if (!received) throw std::runtime_error("the child took no sample");
+  return result;
 }
 
 }  // namespace bench

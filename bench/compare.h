@@ -18,6 +18,10 @@ struct Comparison {
 /// Samples both sides in turn and prints "NAME RATIO LIMIT OURS FLOOR" from their medians.
 void compare(const Comparison& comparison);
 
+/// Takes a sample in a child process with a private directory, since a process can have only one node in its life.
+/// Throws if the child fails.
+double in_own_process(const std::function<double()>& sample);
+
 /// The mean time of `count` calls of `operation`.
 template <class Operation>
 double nanoseconds_each(int count, Operation operation) {

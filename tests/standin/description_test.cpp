@@ -1,0 +1,76 @@
+#include "standin/description.h"
+
+#include <functional>
+
+#include <gmock/gmock.h>
+
+#include "tests/support/node_test.h"
+
+namespace {
+
+using standin::Description;
+using testing::StrEq;
+using testing::ThrowsMessage;
+
+struct Valve {
+  orv_tString40 Tag;
+  orv_sClass_Di Ends[2];
+  orv_tBoolean Open;
+};
+
+void define_valve(Description& plant) {
+  using Body = Valve;
+  plant.classes.define<Body>("Valve", 0x30008).with({ORV_BOOLEAN(Open), ORV_MEMBER(Tag), ORV_MEMBER(Ends)});
+}
+
+TEST(Description, NamesTheObjectOfAWrongLine) {
+  const struct {
+    std::function<void(Description&)> line;
+    const char* message;
+  } cases[] = {
+      {[](Description& d) { d.add<orv_sClass_Ai>("Tnak-Level"); }, "Tnak-Level: its parent is not described"},
+      {[](Description& d) { d.add<orv_sClass_Ai>("TANK"); }, "TANK: the name is taken"},
+      {[](Description& d) { d.add<Valve>("Tank-Inlet"); }, "Tank-Inlet: its class has no definition"},
+      {[](Description& d) { d.add<orv_sClass_Ai>("Tank-A.B"); }, "Tank-A.B: not a valid object name"},
+      {[](Description& d) { d.add<orv_sClass_Ai>("Tank-"); }, "Tank-: not a valid object name"},
+      {[](Description& d) { d.add<orv_sClass_Ai>("Far:Level"); }, "Far:Level: its volume is not described"},
+      {[](Description& d) { d.add<orv_sClass_Ai>("Level", {.oix = 7}); }, "Level: its object index is taken"},
+      {[](Description& d) { d.add<orv_sClass_Ai>("orvNode-A"); }, "orvNode-A: its parent is an alias or mount"},
+      {[](Description& d) {
+         d.add_alias("Other", {99, d.nid()});
+       },
+       "Other: the object it stands for is not described"},
+  };
+  for (const auto& c : cases) {
+    Description plant;
+    plant.add<orv_sPlantHier>("Tank", {.oix = 7});
+    EXPECT_THAT([&] { c.line(plant); }, ThrowsMessage<standin::DescriptionError>(StrEq(c.message)));
+  }
+}
+
+using StandinNode = test::NodeTest;
+
+TEST_F(StandinNode, LoadsWhatIsDescribedAndConnectsEmbeddedSignals) {
+  define_valve(plant);
+  const auto valve = plant.add<Valve>("Inlet");
+  const auto channel = plant.add<orv_sClass_ChanDi>("Node-Closed");
+  valve->Open = 1;
+  plant.connect(valve.part(valve->Ends[1]), channel);
+
+  start();
+
+  EXPECT_EQ(get<orv_tBoolean>("Inlet.Open"), 1U);
+  EXPECT_EQ(io_handler->DiCount, 2U);
+  EXPECT_EQ(valve->Ends[1].ValueIndex, 1U);
+  EXPECT_EQ(channel->SigChanCon.Objid, valve.oid());
+  EXPECT_EQ(channel->SigChanCon.Offset, offsetof(Valve, Ends[1]));
+}
+
+TEST_F(StandinNode, LeavesNothingBehind) {
+  start();
+  node.reset();
+
+  EXPECT_TRUE(std::filesystem::is_empty(directory()));
+}
+
+}  // namespace
