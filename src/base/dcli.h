@@ -44,8 +44,8 @@ struct dcli_tCmdTable {
 
 /// Runs a line such as `show object /name=Motor1 /full`, in which the verb and the qualifiers may be abbreviated, and
 /// returns the status of the command's function. Otherwise DCLI__NOCOMMAND, DCLI__COM_NODEF, DCLI__COM_AMBIG,
-/// DCLI__QUAL_NODEF, DCLI__QUAL_AMBIG, or DCLI__TOOLONG for more than 9 arguments and qualifiers or one of more than
-/// 799 characters.
+/// DCLI__QUAL_NODEF, DCLI__QUAL_AMBIG, or DCLI__TOOLONG for more than 9 arguments and qualifiers. Each is cut to 799
+/// characters.
 orv_tStatus dcli_cli(const dcli_tCmdTable* command_table, const char* string, void* userdata1, void* userdata2);
 
 /// The value of an argument or a qualifier of the current command, by its name in the table. A null `value` only asks

@@ -46,7 +46,7 @@ void write_indexed(std::span<char> out, const char* prefix, orv_tVid vid, orv_tU
 char* appended_to(char* s, char* text) {
   if (s == nullptr) return text;
 
-  copy_text({s + std::strlen(s), std::strlen(text) + 1}, text);
+  str_Strcpy(s + std::strlen(s), text);
   return s;
 }
 

@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::string_view kSuperPrefix = "Super.";
 
-/// For an output in which the caller has left room for `text`.
-void copy_whole(char* out, std::string_view text) { copy_text({out, text.size() + 1}, text); }
-
 /// Counts on the digits themselves, which keeps leading zeros and cannot overflow.
 std::string incremented(std::string_view number) {
   std::string digits(number);
@@ -60,7 +57,7 @@ cdh_sFamily* cdh_Family(cdh_sFamily* f, const char* name, orv_tOid poid) {
 
 char* cdh_StringToObjectName(char* t, const char* s) {
   if (t == nullptr) return nullptr;
-  if (s != nullptr) copy_whole(t, s);
+  if (s != nullptr) str_Strcpy(t, s);
 
   for (char* character = t; *character != '\0'; ++character) {
     if (!kNameCharacters.contains(*character)) *character = character == t ? 'O' : '_';
@@ -77,7 +74,7 @@ orv_tStatus cdh_NextObjectName(char* t, const char* s) {
   const std::string next = std::string(stem) + incremented(name.substr(stem.size()));
   if (next.size() >= sizeof(orv_tObjName)) return CDH__NAMELEN;
 
-  copy_whole(t, next);
+  str_Strcpy(t, next.c_str());
   return CDH__SUCCESS;
 }
 
@@ -87,13 +84,12 @@ void cdh_CutNameSegments(char* outname, const char* name, int segments) {
   for (int separators = 0; start > 0; --start) {
     if (path[start - 1] == '-' && ++separators == segments) break;
   }
-  copy_whole(outname, path.substr(start));
+  str_Strcpy(outname, name + start);
 }
 
 void cdh_SuppressSuper(char* out, const char* in) {
-  std::string_view name = in;
-  while (name.starts_with(kSuperPrefix)) name.remove_prefix(kSuperPrefix.size());
-  copy_whole(out, name);
+  while (std::string_view(in).starts_with(kSuperPrefix)) in += kSuperPrefix.size();
+  str_Strcpy(out, in);
 }
 
 void cdh_SuppressSuperAll(char* out, const char* in) {

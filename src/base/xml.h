@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <string_view>
 
 #include "base/types.h"
 
@@ -117,23 +118,26 @@ class co_xml_parser {
     std::size_t length_ = 0;
   };
 
+  using NameCallback = int (co_xml_interpreter::*)(const char*);
+
   // Each of these treats the current character, and gives the status of the callbacks it makes.
   int read_character();
   int read_outside_markup();
   int read_instruction();
   int read_start_tag();
-  int read_start_tag_name();
   int read_end_tag();
   int read_text();
+  int read_name(NameCallback on_complete);
   int read_attribute();
   int read_attribute_value();
 
   bool in(unsigned bits) const { return (state & bits) != 0; }
-  bool accept(const char* markup);
+  bool accept(std::string_view markup);
   void begin_tag(xml_eState kind);
-  void begin_name();
-  void append_to_name();
   void finish_tag();
+  void append_to_name();
+  void append_to_attribute_name();
+  void append_to_attribute_value();
 
   co_xml_interpreter* interpreter;
   std::ifstream fp;
