@@ -47,6 +47,7 @@ constexpr orv_tStatus status_code(Facility facility, int number, Severity severi
 }
 
 constexpr Severity severity_of(orv_tStatus sts) { return static_cast<Severity>(sts & 7); }
+constexpr char severity_letter(orv_tStatus sts) { return "WSEIF???"[sts & 7]; }
 constexpr int message_number_of(orv_tStatus sts) { return (sts >> 3) & 0xFFF; }
 
 /// Negative for a value that is no status code.

@@ -34,6 +34,9 @@ inline constexpr std::size_t kLogHeaderLength = 49;
 /// The name of the POSIX message queue of the node that `ORV_BUS_ID` names.
 std::string log_queue_name();
 
+/// Prints a line on standard output at once, and whole.
+void print_log_line(std::string_view line);
+
 /// Where lines and status reports go. The default is the log queue, with standard output in its stead if it is missing.
 class LogTarget {
  public:

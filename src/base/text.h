@@ -8,6 +8,11 @@
 
 namespace orv {
 
+/// The field that a caller of a C function passes as address and size; empty if the size is not positive.
+inline std::span<char> field_of(char* buffer, int size) {
+  return {buffer, static_cast<std::size_t>(std::max(size, 0))};
+}
+
 /// The text in `field`, which need not be terminated.
 inline std::string_view text_of(std::span<const char> field) {
   return {field.data(), field.empty() ? 0 : strnlen(field.data(), field.size())};

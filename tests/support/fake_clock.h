@@ -31,6 +31,8 @@ class FakeClock : public orv::Clock {
   int sleep_for(orv_tDeltaTime duration) override;
 
  private:
+  void pass(const orv_tDeltaTime& duration);
+
   mutable std::mutex mutex_;
   orv_tTime monotonic_ = kMonotonicStart;
   orv_tTime wall_ = kWallStart;
