@@ -1,0 +1,132 @@
+// Finding an attribute together with its object, and the place of its value.
+#include <cstring>
+
+#include "base/text.h"
+#include "classes/identities.h"
+#include "db/internal.h"
+#include "db/vol.h"
+
+using namespace orv;
+using namespace orv::db;
+
+namespace {
+
+constexpr Module kModule{"rt_vol"};
+
+mvol_sAttribute* resolve_in(orv_tStatus* sts, mvol_sAttribute& attribute, cdh_sParseName& name, gdb_sObject* object) {
+  const orv_tOid oid = object->g.oid;
+  const bool may_fetch = !(object->l.flags & gdb_mLo_localKinds);
+  if (mvol_AnameToAttribute(sts, &attribute, object->g.cid, &name, object) == nullptr) return nullptr;
+
+  // While a class was being fetched, the cache may have given the record to another object.
+  if (may_fetch) object = vol_OidToObject(sts, oid, gdb_mLo_allKinds, vol_mTrans_none, cvol_eHint_none);
+  if (object == nullptr) return nullptr;
+
+  attribute.op = object;
+  return report(sts, GDH__SUCCESS, &attribute);
+}
+
+/// Vol:X-Y.A.B[2] becomes Vol:X-Y-A-B.Value[2]. A text that is cut is still too long for the parser.
+void write_block_name(orv_tAName& text, const cdh_sParseName& name) {
+  const auto add = [&text](const cdh_sFamily& segment, const char* separator) {
+    append_text(text, text_of(segment.name.orig));
+    append_text(text, separator);
+  };
+
+  text[0] = '\0';
+  if (name.flags & cdh_mName_volume) add(name.volume, ":");
+  for (orv_tUInt32 i = 0; i < name.nObject; ++i) add(name.object[i], "-");
+
+  const orv_tUInt32 last = name.nAttribute - 1;
+  for (orv_tUInt32 i = 0; i < last; ++i) add(name.attribute[i], "-");
+  add(name.attribute[last], ".Value");
+  if (name.hasIndex[last]) append_index(text, name.index[last]);
+}
+
+/// The reference of an attribute's value, or null with the reason.
+pool_tRef locate(orv_tStatus* sts, const mvol_sAttribute* attribute, const char* caller) {
+  if (attribute == nullptr || attribute->op == nullptr) kModule.bugcheck(GDH__WEIRD, caller);
+
+  const gdb_sObject& object = *attribute->op;
+  if (object.g.size == 0 || !(object.l.flags & gdb_mLo_localKinds)) return report(sts, GDH__BADOBJTYPE, pool_cNRef);
+
+  const bool indirect = attribute->flags & orv_mAttrRef_Indirect;
+  const orv_tUInt64 stored_size = indirect ? sizeof(pool_tRef) : attribute->size;
+  if (attribute->offs + stored_size > object.g.size) return report(sts, GDH__SIZE, pool_cNRef);
+  if (object.u.n.body == pool_cNRef) return report(sts, GDH__RTDBNULL, pool_cNRef);
+
+  pool_tRef value = object.u.n.body + attribute->offs;
+  if (indirect) std::memcpy(&value, body_at<char>(value), sizeof value);
+  return report(sts, value != pool_cNRef ? GDH__SUCCESS : GDH__RTDBNULL, value);
+}
+
+}  // namespace
+
+mvol_sAttribute* vol_NameToAttribute(orv_tStatus* sts, mvol_sAttribute* ap, cdh_sParseName* pn, gdb_mLo lo_flags,
+                                     vol_mTrans trans) {
+  require_lock(kModule);
+
+  gdb_sObject* object = vol_NameToObject(sts, pn, lo_flags, trans);
+  if (object == nullptr) return nullptr;
+
+  if (object->g.cid == orv_eClass_Block && pn->nAttribute > 0)
+    return vol_BlockNameToAttribute(sts, ap, pn, object, lo_flags, trans);
+  return resolve_in(sts, *ap, *pn, object);
+}
+
+mvol_sAttribute* vol_BlockNameToAttribute(orv_tStatus* sts, mvol_sAttribute* ap, cdh_sParseName* pn, gdb_sObject* op,
+                                          gdb_mLo lo_flags, vol_mTrans trans) {
+  require_lock(kModule);
+  if (pn->nAttribute == 0) return report(sts, GDH__ATTRIBUTE, nullptr);
+
+  orv_tAName text;
+  write_block_name(text, *pn);
+
+  // An identity text has no segments that would lead back to the Block.
+  const orv_tOid start = (pn->flags & cdh_mName_idString) ? op->g.oid : pn->poid;
+  if (cdh_ParseName(sts, pn, start, text, pn->parseFlags) == nullptr) return nullptr;
+
+  gdb_sObject* member = vol_NameToObject(sts, pn, lo_flags, trans);
+  return member == nullptr ? nullptr : resolve_in(sts, *ap, *pn, member);
+}
+
+mvol_sAttribute* vol_ArefToAttribute(orv_tStatus* sts, mvol_sAttribute* ap, const orv_sAttrRef* arp, gdb_mLo lo_flags,
+                                     vol_mTrans trans) {
+  ap->op = vol_OidToObject(sts, arp->Objid, lo_flags, trans, cvol_eHint_none);
+  return ap->op == nullptr ? nullptr : mvol_ArefToAttribute(sts, ap, arp, ap->op->g.cid);
+}
+
+void* vol_AttributeToAddress(orv_tStatus* sts, const mvol_sAttribute* ap) {
+  const pool_tRef value = locate(sts, ap, "vol_AttributeToAddress");
+  if (value == pool_cNRef) return nullptr;
+
+  // A stored reference may be anything, and without a status the pool would end the process.
+  orv_tStatus ignored = GDH__SUCCESS;
+  void* address = pool_Address(&ignored, gdbroot->rtdb, value);
+  if (address == nullptr) report(sts, GDH__RTDBNULL);
+  return address;
+}
+
+pool_tRef vol_AttributeToReference(orv_tStatus* sts, const mvol_sAttribute* ap) {
+  return locate(sts, ap, "vol_AttributeToReference");
+}
+
+void* vol_ObjectToAddress(orv_tStatus* sts, const gdb_sObject* op) {
+  if (op == nullptr) return report(sts, GDH__NOSUCHOBJ, nullptr);
+  if (!(op->l.flags & gdb_mLo_isNative)) return report(sts, GDH__REMOTE, nullptr);
+  return pool_Address(sts, gdbroot->rtdb, op->u.n.body);
+}
+
+orv_tDisableAttr vol_ArefDisabled(orv_tStatus* sts, const orv_sAttrRef* arp) {
+  require_lock(kModule);
+
+  const orv_sAttrRef word = cdh_ArefToDisableAref(arp);
+  mvol_sAttribute attribute{};
+  if (vol_ArefToAttribute(sts, &attribute, &word, gdb_mLo_localKinds, vol_mTrans_none) == nullptr) return 0;
+
+  // A class that declares no such word may have something smaller in its place.
+  orv_tDisableAttr disabled = 0;
+  if (const void* address = vol_AttributeToAddress(sts, &attribute))
+    std::memcpy(&disabled, address, std::min<std::size_t>(sizeof disabled, attribute.size));
+  return disabled;
+}
