@@ -1,0 +1,43 @@
+#include "standin/log_reader.h"
+
+#include <fcntl.h>
+#include <mqueue.h>
+
+#include <atomic>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "tests/support/child_process.h"
+#include "tests/support/isolated_test.h"
+#include "tests/support/wait.h"
+
+namespace {
+
+using namespace testing;
+using LogReader = test::IsolatedTest;
+
+TEST_F(LogReader, HandsOnWhatAnotherProcessLogsAndRemovesTheQueue) {
+  std::vector<standin::LogMessage> messages;
+  std::atomic<int> count = 0;
+  {
+    const standin::LogReader reader([&](const standin::LogMessage& message) {
+      messages.push_back(message);
+      ++count;
+    });
+    test::run_in_child([] {
+      errh_Init("orv_plc", errh_eAnix_plc1);
+      errh_Warning("%s", std::string(300, 'x').c_str());
+      errh_Info("short");
+      errh_SetStatus(ORV__SRUN);
+    });
+    ASSERT_TRUE(test::eventually([&] { return count == 3; }));
+  }
+
+  EXPECT_THAT(messages, ElementsAre(FieldsAre(errh_eMsgType_Log, 0, errh_eAnix_plc1, 'W', SizeIs(238)),
+                                    Property(&standin::LogMessage::text, "short"),
+                                    FieldsAre(errh_eMsgType_Status, ORV__SRUN, errh_eAnix_plc1, 0, "")));
+  EXPECT_EQ(mq_open(orv::log_queue_name().c_str(), O_WRONLY), -1);
+}
+
+}  // namespace
