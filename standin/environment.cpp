@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/log_queue.h"
 #include "shm/sect.h"
 
 namespace fs = std::filesystem;
@@ -111,7 +112,8 @@ PrivateDirectory::~PrivateDirectory() {
   if (getpid() != creator_) return;
 
   for (const fs::path& anchor : empty_files<fs::recursive_directory_iterator>(path_)) orv::shm::remove_section(anchor);
-  mq_unlink(("/orvlogqueue_" + bus_id_).c_str());
+  const ScopedVariable own_bus("ORV_BUS_ID", bus_id_.c_str());
+  mq_unlink(orv::log_queue_name().c_str());
 
   std::error_code ignored;
   fs::remove_all(path_, ignored);
