@@ -4,12 +4,27 @@
 #include "base/name_parser.h"
 #include "base/types.h"
 
-/// An object's name with the parts that `nametype` selects; 0 means path and object, without the volume. An identity
-/// that is not found gives its id string, unless the name type's fallback is strict, as that of 0 is. GDH__NAMEBUF
-/// leaves `size` characters and no terminator.
+namespace orv::access {
+
+/// The fallback by which an identity that is not found is an error. Any other gives its id string.
+inline constexpr cdh_mName kStrictFallback = 2U << 24;
+inline constexpr cdh_mName kStandardForm = 1U << 16;
+
+/// "Plant-Motor.Speed[3]": what name type 0 stands for.
+inline constexpr cdh_mName kPathName =
+    cdh_mName_path | cdh_mName_object | cdh_mName_attribute | cdh_mName_index | kStandardForm | kStrictFallback;
+
+/// "Volume:Plant-Motor.Speed[3]", by which an object of any volume is found again.
+inline constexpr cdh_mName kFullName = kPathName | cdh_mName_volume;
+static_assert(kPathName == 0x02010066 && kFullName == 0x02010067);
+
+}  // namespace orv::access
+
+/// The parts of an object's name that `nametype` selects. GDH__NAMEBUF leaves `size` characters and no terminator; or,
+/// for a name of more than 511 characters, nothing.
 orv_tStatus gdh_ObjidToName(orv_tOid oid, char* namebuf, unsigned size, cdh_mName nametype);
 
-/// The same for a reference; name type 0 includes the attribute and the index.
+/// The same for a reference.
 orv_tStatus gdh_AttrrefToName(const orv_sAttrRef* arp, char* name, unsigned size, cdh_mName nametype);
 
 /// The object of a full name, with aliases and mounts followed.

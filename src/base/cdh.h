@@ -14,6 +14,10 @@ enum cdh_eVid3 : orv_tUInt8 {
   cdh_eVid3_qid = 130,
 };
 
+namespace orv {
+constexpr cdh_eVid3 kind_of(orv_tRid rid) { return static_cast<cdh_eVid3>(rid.nid >> 24); }
+}  // namespace orv
+
 // Comparisons. An order is -1, 0 or 1: by volume or node first, then by index.
 
 constexpr int cdh_ObjidCompare(orv_tOid a, orv_tOid b) {

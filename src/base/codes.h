@@ -47,6 +47,7 @@ constexpr orv_tStatus status_code(Facility facility, int number, Severity severi
 }
 
 constexpr Severity severity_of(orv_tStatus sts) { return static_cast<Severity>(sts & 7); }
+constexpr orv_tStatus with_severity(orv_tStatus sts, Severity to) { return (sts & ~7) | static_cast<int>(to); }
 constexpr char severity_letter(orv_tStatus sts) { return "WSEIF???"[sts & 7]; }
 constexpr int message_number_of(orv_tStatus sts) { return (sts >> 3) & 0xFFF; }
 

@@ -43,7 +43,7 @@ dl_sLink* dl_Create(orv_tStatus* /*sts*/, const mvol_sAttribute* ap, const orv_s
 void dl_Cancel(orv_tStatus* sts, orv_tDlid dlid) {
   require_lock(kModule);
 
-  const bool is_link = dlid.nid >> 24 == cdh_eVid3_dlid;
+  const bool is_link = orv::kind_of(dlid) == cdh_eVid3_dlid;
   dl_sLink* link = is_link ? shm::search<dl_sLink>(gdbroot->subc_ht, dlid) : nullptr;
   if (link == nullptr) return report(sts, GDH__DLID);
 

@@ -1,0 +1,51 @@
+#include "access/lookup.h"
+
+#include "base/status.h"
+#include "db/remote.h"
+#include "remote/cvolc.h"
+
+namespace orv::access {
+
+gdb_sObject* touched(gdb_sObject* object) {
+  if (object != nullptr && is_cached(*object)) cvolc_TouchObject(object);
+  return object;
+}
+
+gdb_sObject* find_object(orv_tStatus* sts, orv_tOid oid, vol_mTrans trans, cvol_eHint hint) {
+  return touched(vol_OidToObject(sts, oid, gdb_mLo_allKinds, trans, hint));
+}
+
+gdb_sObject* find_native_object(orv_tStatus* sts, orv_tOid oid, gdb_mLo kinds, vol_mTrans trans) {
+  gdb_sObject* object = vol_OidToObject(sts, oid, kinds, trans, cvol_eHint_none);
+
+  // An untranslated alias or mount object passes any mask, even as a cached copy.
+  if (object != nullptr && !is_native(*object)) return report(sts, GDH__BADOBJTYPE, nullptr);
+  return object;
+}
+
+orv_tStatus find_attribute(mvol_sAttribute& attribute, cdh_sParseName& name) {
+  orv_tStatus sts = GDH__SUCCESS;
+  attribute = {};
+  if (vol_NameToAttribute(&sts, &attribute, &name, gdb_mLo_allKinds, vol_mTrans_all)) touched(attribute.op);
+  return sts;
+}
+
+orv_tStatus find_attribute(mvol_sAttribute& attribute, const orv_sAttrRef& aref) {
+  orv_tStatus sts = GDH__SUCCESS;
+  attribute = {};
+  if (vol_ArefToAttribute(&sts, &attribute, &aref, gdb_mLo_allKinds, vol_mTrans_all)) touched(attribute.op);
+  return sts;
+}
+
+gdb_sClass* find_class(orv_tStatus* sts, orv_tCid cid, orv_tOid user) {
+  if (gdb_sClass* known = db::class_by_id(sts, cid)) return known;
+
+  orv_tStatus fetch_sts = GDH__SUCCESS;
+  gdb_sObject* object = find_object(&fetch_sts, user, vol_mTrans_all);
+  if (object != nullptr && is_cached(*object)) cmvolc_GetNonExistingClass(&fetch_sts, object, cid);
+
+  if (gdb_sClass* fetched = db::class_by_id(sts, cid)) return fetched;
+  return report(sts, GDH__NOSUCHCLASS, nullptr);
+}
+
+}  // namespace orv::access
