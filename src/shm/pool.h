@@ -102,6 +102,7 @@ struct pool_sHead {
   orv_tUInt32 created;  ///< `pool_cCreated` while attached.
   pool_sGhead* gphp;
   pool_sSegment seg[pool_cSegs];
+  orv_tUInt32 recent;  ///< The segment in which an address was last found.
 };
 
 /// Attaches the pool with the path `name` through `php`, creating it if it is missing; the sizes, in bytes, count only

@@ -126,6 +126,13 @@ orv_tStatus create_or_attach(pool_sHead& pool, const char* name, size_t initsize
   return sts;
 }
 
+Place place_in(pool_sSegment& segment, const void* address) {
+  // An address below the base wraps to an offset beyond every size.
+  const auto offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(segment.base);
+  const bool inside = offset < segment.sect.size && segment.generation == segment.gpsp->generation;
+  return inside ? Place{&segment, offset} : Place{};
+}
+
 void dump_segment(const pool_sSegment& segment) {
   const pool_sGsegment& shared = *segment.gpsp;
   const orv_tUInt32 index = segment.seg;
@@ -173,12 +180,16 @@ pool_sSegment* add_segment(orv_tStatus* sts, pool_sHead& pool, orv_tUInt64 units
 }
 
 Place locate(orv_tStatus* sts, pool_sHead& pool, const void* address) {
+  // Conversions come in runs on one record, so this keeps their cost from growing with the pool.
+  if (const Place place = place_in(pool.seg[pool.recent], address); place.segment != nullptr) return place;
+
   for (pool_sSegment& segment : pool.seg) {
     if (segment.gpsp->generation == 0 || !ensure_attached(sts, pool, segment)) break;
 
-    // An address below the base wraps to an offset beyond every size.
-    const auto offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(segment.base);
-    if (offset < segment.gpsp->size) return {&segment, offset};
+    if (const Place place = place_in(segment, address); place.segment != nullptr) {
+      pool.recent = segment.seg;
+      return place;
+    }
   }
   return {};
 }

@@ -144,8 +144,8 @@ class SectionLock : public Section {
   void lock() { sect_Lock(nullptr, &head, &shared->lock); }
   void unlock() { sect_Unlock(nullptr, &head, &shared->lock); }
 
-  bool someone_waits() const {
-    return eventually([&] { return semctl(shared->lock.semid, 0, GETNCNT) == 1; });
+  bool waiters_become(int count) const {
+    return eventually([&] { return semctl(shared->lock.semid, 0, GETNCNT) == count; });
   }
 
   Shared* shared = nullptr;
@@ -181,7 +181,7 @@ TEST_F(SectionLock, IsFreedByTheDeathOfItsHolder) {
   });
   ASSERT_TRUE(holder.prints("holding"));
   ChildProcess waiter([&] { lock(); });
-  ASSERT_TRUE(someone_waits());
+  ASSERT_TRUE(waiters_become(1));
 
   holder.kill();
 
@@ -191,15 +191,16 @@ TEST_F(SectionLock, IsFreedByTheDeathOfItsHolder) {
 TEST_F(SectionLock, WaitOutlastsASignal) {
   lock();
   ChildProcess waiter([&] {
-    std::signal(SIGUSR1, [](int) { std::ignore = write(STDOUT_FILENO, "signalled", 9); });
     lock();
     EXPECT_EQ(shared->counter, 1);
   });
-  ASSERT_TRUE(someone_waits());
+  ASSERT_TRUE(waiters_become(1));
 
-  waiter.signal(SIGUSR1);
-  ASSERT_TRUE(waiter.prints("signalled"));
-  ASSERT_TRUE(someone_waits());
+  // Stopping and continuing interrupts a semaphore wait just as a handled signal does.
+  waiter.signal(SIGSTOP);
+  ASSERT_TRUE(waiters_become(0));
+  waiter.signal(SIGCONT);
+  ASSERT_TRUE(waiters_become(1));
   shared->counter = 1;
   unlock();
 
@@ -213,7 +214,7 @@ TEST_F(SectionLock, RemovalEndsWaitersAndLateComersWithoutExitHandlers) {
   };
   lock();
   ChildProcess waiter(take);
-  ASSERT_TRUE(someone_waits());
+  ASSERT_TRUE(waiters_become(1));
 
   ASSERT_EQ(posix_sem_unlink(head.name), 0);
 
