@@ -14,10 +14,6 @@ using namespace orv::access;
 
 namespace {
 
-shm::Members<gdb_sVolume> volumes() {
-  return shm::members(gdbroot->pool, &gdbroot->db->vol_lh, shm::Link<gdb_sVolume>{offsetof(gdb_sVolume, l.vol_ll)});
-}
-
 /// The highest block level of `object` and its ancestors.
 orv_tUInt32 alarm_visibility(orv_tStatus* sts, const gdb_sObject* object) {
   orv_tUInt32 level = 0;
@@ -105,7 +101,7 @@ orv_tStatus gdh_GetRootVolume(orv_tVid* vid) {
 
 orv_tStatus gdh_GetVolumeList(orv_tVid* vid) {
   const db::ScopeLock lock;
-  const gdb_sVolume* first = volumes().first();
+  const gdb_sVolume* first = db::volumes().first();
   if (first == nullptr) return GDH__NOSUCHVOL;
 
   *vid = first->g.vid;
@@ -115,7 +111,7 @@ orv_tStatus gdh_GetVolumeList(orv_tVid* vid) {
 orv_tStatus gdh_GetNextVolume(orv_tVid pvid, orv_tVid* vid) {
   const db::ScopeLock lock;
   bool past_previous = false;
-  for (const gdb_sVolume* volume : volumes()) {
+  for (const gdb_sVolume* volume : db::volumes()) {
     if (past_previous && (volume->l.flags & (gdb_mLv_isLoaded | gdb_mLv_isCached))) {
       *vid = volume->g.vid;
       return GDH__SUCCESS;

@@ -65,7 +65,7 @@ orv_tStatus gdh_VolumeIdToName(orv_tVid vid, char* name, int size);
 /// GDH__NOSUCHVOL for an unknown volume.
 orv_tStatus gdh_GetVolumeInfo(orv_tVid vid, gdh_sVolumeInfo* info);
 
-/// An object's alarm level `a` and block level `b`, their maxima over it and its descendants, and the highest block
+/// An object's alarm level `a` and block level `b`, their maxima among its descendants, and the highest block
 /// level of it and its ancestors. Each output may be null. The first call for another node's object registers it for
 /// updates and gives zeroes.
 orv_tStatus gdh_GetAlarmInfo(orv_tOid oid, orv_tUInt32* a, orv_tUInt32* maxa, orv_tUInt32* b, orv_tUInt32* maxb,

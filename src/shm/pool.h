@@ -1,6 +1,7 @@
 // Pools: heaps in shared memory that grow by whole sections, and the references that stand for pointers into them.
 //
-// A pool has no lock. Every call, conversions included, runs under the lock of the structure that owns the pool.
+// A pool has no lock. Every call runs under the lock of the structure that owns the pool, except that any thread may
+// convert between the reference and the address of an item that stays in place.
 // The calls write `*sts` only on failure. With a null `sts` a failure ends the process, except where noted.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 
 #include "base/codes.h"
@@ -34,7 +35,7 @@ std::string segment_path(const char* pool_name, orv_tUInt32 generation) {
 
 void mark_attached(pool_sSegment& segment, orv_tUInt32 generation) {
   segment.base = static_cast<char*>(segment.sect.base);
-  segment.generation = generation;
+  publish(segment.generation, generation);
 }
 
 orv_tStatus attach_segment(const pool_sHead& pool, pool_sSegment& segment) {
@@ -45,6 +46,14 @@ orv_tStatus attach_segment(const pool_sHead& pool, pool_sSegment& segment) {
   const orv_tStatus sts = attach_section(segment.sect, descriptor.size, path.c_str());
   if (ok(sts)) mark_attached(segment, descriptor.generation);
   return sts;
+}
+
+/// Scan threads convert references without the pool's lock, so several may come upon a new segment together.
+orv_tStatus attach_once(const pool_sHead& pool, pool_sSegment& segment) {
+  static std::recursive_mutex attaching;  // A bugcheck's exit handlers may come here again.
+  const std::lock_guard lock(attaching);
+  if (segment.generation == 0) return attach_segment(pool, segment);
+  return segment.generation == segment.gpsp->generation ? sect_cSuccess : POOL__REMAPNYI;
 }
 
 pool_sSegment* first_free_slot(pool_sHead& pool) {
@@ -152,9 +161,9 @@ void dump_segment(const pool_sSegment& segment) {
 namespace orv::shm {
 
 bool ensure_attached(orv_tStatus* sts, const pool_sHead& pool, pool_sSegment& segment) {
-  if (segment.generation == segment.gpsp->generation) return true;
+  if (published(segment.generation) == segment.gpsp->generation) return true;
 
-  const orv_tStatus result = segment.generation == 0 ? attach_segment(pool, segment) : POOL__REMAPNYI;
+  const orv_tStatus result = attach_once(pool, segment);
   if (failed(result)) report_or_exit(sts, result);
   return ok(result);
 }
