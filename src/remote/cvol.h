@@ -44,6 +44,15 @@ void cvol_QforcedTrim(gdb_sTouchQ* fqp);
 
 namespace orv::remote {
 
+/// The record at the tail of a queue; null if it is empty.
+gdb_sObject* oldest_in(const gdb_sTouchQ& queue);
+
+/// The cached copy of an object; null if there is none, or if the object is one of this node's.
+inline gdb_sObject* cached_copy(orv_tOid oid) {
+  gdb_sObject* object = db::object_by_id(nullptr, oid);
+  return object != nullptr && (object->l.flags & gdb_mLo_isCached) ? object : nullptr;
+}
+
 /// Sees to it that `cvol_AllocObject` has a record to give. False if all are locked or pending.
 bool make_room(gdb_sNode& node, gdb_sVolume& volume);
 

@@ -86,6 +86,11 @@ orv_sAttrRef* ndc_NarefToRaref(orv_tStatus* sts, mvol_sAttribute* ap, orv_sAttrR
 
 namespace orv::remote {
 
+/// Whether the values in a node's bodies must be swapped. No other difference in format changes their bytes.
+inline bool has_other_byte_order(const gdb_sNode& node) {
+  return (node.fm & co_mFormat_bo) != (gdbroot->my_node->fm & co_mFormat_bo);
+}
+
 /// The table of `version`, the other node's version of `native`; built now if there is none, and freed with `version`.
 /// With the database lock. Null with the pool's status.
 const ndc_sRemoteToNative* table_of(orv_tStatus* sts, const gdb_sClass& native, gdb_sCclass& version);
