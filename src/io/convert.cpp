@@ -1,6 +1,5 @@
 #include "io/convert.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "base/bytes.h"
@@ -133,15 +132,7 @@ void io_ConvertAi32(const orv_sClass_ChanAi* cop, orv_tInt32 rawvalue, orv_tFloa
 }
 
 void io_ConvertAit(const orv_sClass_ChanAit* cop, orv_tInt16 rawvalue, orv_tFloat32* actvalue_p) {
-  const float signal = signal_value(*cop, rawvalue);
-
-  int first = 0;
-  int last = std::min<int>(cop->NoOfCoordinates, orv_cAitCoordinates);
-  while (last - first > 1) {
-    const int middle = (first + last) / 2;
-    (signal < cop->InValue[middle] ? last : first) = middle;
-  }
-  *actvalue_p = signal * cop->Slope[first] + cop->Intercept[first];
+  *actvalue_p = table_value(*cop, rawvalue);
 }
 
 // A digital cell has 32 bits, of which cards use the low 16.

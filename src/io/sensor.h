@@ -1,6 +1,7 @@
 // The curves by which an input channel turns a raw value into an actual one.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "io/driver.h"
@@ -33,6 +34,19 @@ float sensor_value(const Channel& channel, float raw, float unknown) {
     case kSignedSquareRoot: return linear(signal) >= 0 ? root(linear(signal)) : -root(-linear(signal));
     default: return unknown;
   }
+}
+
+/// The actual value of `raw` by the channel's table of line segments. The first and last segments have no end.
+inline float table_value(const orv_sClass_ChanAit& channel, float raw) {
+  const float signal = signal_value(channel, raw);
+
+  int first = 0;
+  int last = std::min<int>(channel.NoOfCoordinates, orv_cAitCoordinates);
+  while (last - first > 1) {
+    const int middle = (first + last) / 2;
+    (signal < channel.InValue[middle] ? last : first) = middle;
+  }
+  return signal * channel.Slope[first] + channel.Intercept[first];
 }
 
 }  // namespace orv::io
