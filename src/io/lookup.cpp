@@ -6,9 +6,8 @@
 namespace orv::io {
 
 orv_tStatus full_name(const orv_sAttrRef& aref, std::string* name) {
-  constexpr cdh_mName kWithVolume = 0x02010067;  // The default name type, and the volume.
   orv_tAName text;
-  const orv_tStatus sts = gdh_AttrrefToName(&aref, text, sizeof text, kWithVolume);
+  const orv_tStatus sts = gdh_AttrrefToName(&aref, text, sizeof text, access::kFullName);
   if (ok(sts)) *name = text;
   return sts;
 }
