@@ -152,7 +152,7 @@ void io_bus_card_read(io_tCtx ctx, const io_sRack*, const io_sCard* cp, const vo
   for (io_sChannel& entry : channels(*cp)) {
     if (!is_connected(entry)) continue;
 
-    // Asked for by inputs alone: a card without any need have no input area.
+    // Computed for inputs only: a card that has none may have a null area.
     const auto place = [&] { return static_cast<const std::uint8_t*>(input_area) + cp->offset + entry.offset; };
     switch (entry.ChanClass) {
       case orv_eClass_ChanAi: read_analog(entry, place(), format, scan_time); break;

@@ -132,8 +132,9 @@ class SignalPlacer {
   AreaBody absolute_values_;
   AreaBody initial_values_;
   AreaBody initial_sizes_;
-  orv_tUInt32 count_ = 0;        ///< Elements handed out.
-  orv_tUInt32 block_bytes_ = 0;  ///< Bytes handed out to blocks.
+  orv_tUInt32 count_ = 0;             ///< Elements handed out.
+  orv_tUInt32 block_bytes_ = 0;       ///< Bytes handed out to blocks.
+  orv_tStatus placed_ = IO__SUCCESS;  ///< Of the last signal. After a failure the IOHandler keeps its counts.
 };
 
 bool SignalPlacer::is_of_other_direction(orv_tCid channel_class, const void* channel) const {
@@ -252,13 +253,13 @@ orv_tStatus SignalPlacer::add(const orv_sAttrRef& aref, const SignalClass& signa
 }
 
 orv_tStatus SignalPlacer::add_all(orv_tCid cid, const SignalClass& signal_class) {
-  const auto add_one = [&](const orv_sAttrRef& aref) { return add(aref, signal_class); };
+  const auto add_one = [&](const orv_sAttrRef& aref) { return placed_ = add(aref, signal_class); };
   return for_each_instance(cid, add_one, signal_class.connection ? nullptr : kind_.name);
 }
 
 orv_tStatus SignalPlacer::add_values() {
   orv_tStatus sts = IO__SUCCESS;
-  for (orv_tUInt32 index; ok(sts) && count_ < kind_.reserved_elements;) sts = take_element(nullptr, &index);
+  for (orv_tUInt32 index; ok(sts) && count_ < kind_.reserved_elements;) sts = placed_ = take_element(nullptr, &index);
 
   if (ok(sts)) sts = add_all(kind_.signals.cid, kind_.signals);
   if (ok(sts) && kind_.more_signals) sts = add_all(kind_.more_signals->cid, *kind_.more_signals);
@@ -284,12 +285,14 @@ orv_tStatus SignalPlacer::run(orv_sClass_IOHandler& handler) {
     if (ok(sts) && cid != 0) sts = disconnect_channels(cid);
   }
 
-  if (ok(sts)) sts = has_blocks() ? add_blocks() : add_values();
   if (failed(sts)) return sts;
+
+  sts = has_blocks() ? add_blocks() : add_values();
+  if (failed(placed_)) return placed_;
 
   handler.*definition_of(kind_.values).count = has_blocks() ? block_bytes_ : count_;
   if (has_blocks()) handler.*definition_of(*kind_.initial_sizes).count = count_;
-  return IO__SUCCESS;
+  return sts;
 }
 
 orv_tStatus create_iohandler_object() {
