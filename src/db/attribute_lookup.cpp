@@ -1,4 +1,5 @@
 // Finding an attribute together with its object, and the place of its value.
+#include <algorithm>
 #include <cstring>
 
 #include "base/text.h"
@@ -74,18 +75,16 @@ mvol_sAttribute* vol_NameToAttribute(orv_tStatus* sts, mvol_sAttribute* ap, cdh_
   return resolve_in(sts, *ap, *pn, object);
 }
 
-mvol_sAttribute* vol_BlockNameToAttribute(orv_tStatus* sts, mvol_sAttribute* ap, cdh_sParseName* pn, gdb_sObject* op,
-                                          gdb_mLo lo_flags, vol_mTrans trans) {
+mvol_sAttribute* vol_BlockNameToAttribute(orv_tStatus* sts, mvol_sAttribute* ap, cdh_sParseName* pn,
+                                          gdb_sObject* /*op*/, gdb_mLo lo_flags, vol_mTrans trans) {
   require_lock(kModule);
   if (pn->nAttribute == 0) return report(sts, GDH__ATTRIBUTE, nullptr);
 
   orv_tAName text;
   write_block_name(text, *pn);
+  if (cdh_ParseName(sts, pn, pn->poid, text, pn->parseFlags) == nullptr) return nullptr;
 
-  // An identity text has no segments that would lead back to the Block.
-  const orv_tOid start = (pn->flags & cdh_mName_idString) ? op->g.oid : pn->poid;
-  if (cdh_ParseName(sts, pn, start, text, pn->parseFlags) == nullptr) return nullptr;
-
+  // The lookup may release the lock, so a missing class is fetched for the member, whose record is fresh.
   gdb_sObject* member = vol_NameToObject(sts, pn, lo_flags, trans);
   return member == nullptr ? nullptr : resolve_in(sts, *ap, *pn, member);
 }

@@ -80,7 +80,10 @@ bool absorb(const gdb_sVolume& volume, gdb_sObject& object) {
   const bool has_body = object.u.n.body != pool_cNRef;
 
   switch (object.g.cid) {
-    case orv_eClass_ClassDef: note_class_definition(object); return decode(volume, object, kClassWords);
+    case orv_eClass_ClassDef: {
+      note_class_definition(object);
+      return decode(volume, object, kClassWords);
+    }
 
     case orv_eClass_ObjBodyDef:
       if (is_named(object, "DEVBODY")) return true;
