@@ -109,10 +109,11 @@ bool sleep_on(qdb_sQlock& lock, const Deadline& deadline) {
   return lock.waiting == 0;
 }
 
-/// Ends a wait that timed out. True if a signal came while the message lock was being taken again.
-bool signalled_late(qdb_sQlock& lock) {
+/// Clears `waiting`, and gives false if it was clear. Whoever then wakes the sleeper does so without the wait mutex,
+/// which is the first thing that the sleeper needs.
+bool end_wait(qdb_sQlock& lock) {
   const WaitMutex held(lock);
-  return std::exchange(lock.waiting, 0) == 0;
+  return std::exchange(lock.waiting, 0) != 0;
 }
 
 bool has_sleeping_threads() {
@@ -132,6 +133,7 @@ void init_wait_lock(qdb_sQlock& lock) {
   pthread_mutexattr_init(&mutex_attributes);
   pthread_mutexattr_setpshared(&mutex_attributes, PTHREAD_PROCESS_SHARED);
   pthread_mutexattr_setrobust(&mutex_attributes, PTHREAD_MUTEX_ROBUST);
+  pthread_mutexattr_settype(&mutex_attributes, PTHREAD_MUTEX_ERRORCHECK);
   if (const int error = pthread_mutex_init(&lock.mutex, &mutex_attributes))
     errh_Error("pthread_mutex_init, errno %d", error);
   pthread_mutexattr_destroy(&mutex_attributes);
@@ -147,7 +149,9 @@ void init_wait_lock(qdb_sQlock& lock) {
 
 orv_tStatus wait_until(qdb_sQue* queue, const Deadline& deadline) {
   const Sleeper sleeper(queue);
-  const bool signalled = sleep_on(queue->lock, deadline) || signalled_late(queue->lock);
+
+  // A signal that comes after the deadline, but before the message lock is back, counts too.
+  const bool signalled = sleep_on(queue->lock, deadline) || !end_wait(queue->lock);
 
   if (queue->flags & qdb_mQue_removed) return QCOM__NOQ;
   return signalled ? QCOM__SUCCESS : QCOM__TMO;
@@ -158,8 +162,7 @@ void retire(qdb_sQue* queue) {
   if (queue->sleepers == 0) return deallocate(queue);
 
   queue->flags |= qdb_mQue_removed;
-  const WaitMutex held(queue->lock);
-  queue->lock.waiting = 0;
+  end_wait(queue->lock);
   pthread_cond_broadcast(&queue->lock.cond);
 }
 
@@ -167,7 +170,9 @@ void abandon_wait() {
   qdb_sQue* queue = sleeping_on;
   if (queue == nullptr) return;
 
-  // The thread may or may not have had it when the signal came. A robust mutex refuses anybody but its holder.
+  // The thread may have held the wait mutex when the signal came. Then locking it is refused, and it is free
+  // afterwards.
+  recovered(queue->lock, pthread_mutex_lock(&queue->lock.mutex));
   pthread_mutex_unlock(&queue->lock.mutex);
 
   const ScopeLock lock;
@@ -197,8 +202,7 @@ orv_tBoolean qos_WaitQue(orv_tStatus* status, qdb_sQue* qp, int tmo) {
 orv_tStatus qos_SignalQue(orv_tStatus* status, qdb_sQue* qp) {
   qdb_AssumeLocked(kQos);
 
-  const WaitMutex held(qp->lock);
-  qp->lock.waiting = 0;
+  end_wait(qp->lock);
   pthread_cond_signal(&qp->lock.cond);
   return report(status, QCOM__SUCCESS, QCOM__SUCCESS);
 }
