@@ -13,6 +13,7 @@
 #include "bench/compare.h"
 #include "bench/signals.h"
 #include "standin/environment.h"
+#include "standin/log_reader.h"
 #include "standin/node.h"
 
 extern "C" void* __libc_malloc(std::size_t size);
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kObjects = 100'000;
 
-std::size_t allocations = 0;
+thread_local std::size_t allocations = 0;
 
 struct Name {
   char text[48];
@@ -75,7 +76,9 @@ extern "C" void* calloc(std::size_t count, std::size_t size) {
 }
 
 int main() {
+  standin::enter_private_ipc_namespace();
   const standin::PrivateDirectory directory;
+  const standin::LogReader keeps_the_log_off_the_output([](const standin::LogMessage&) {});
   standin::Description plant;
   bench::add_signals<orv_sClass_Ai>(plant, kObjects);
   const standin::Node node(plant);

@@ -8,6 +8,12 @@ using orv::ok;
 
 class References : public AccessTest {
  protected:
+  /// Subscriptions to this node's own data are ordered from its network handler, like any others.
+  void SetUp() override {
+    load();
+    gdbroot->my_node->handler = {110, kRoot};
+  }
+
   /// The items allocated in both pools.
   static unsigned allocations() {
     unsigned count = 0;
@@ -30,7 +36,6 @@ class References : public AccessTest {
 };
 
 TEST_F(References, LinkKeepsADeletedBodyUntilItIsCancelled) {
-  load();
   const unsigned before = allocations();
   const orv_tOid oid = created("Dyn:Short");
   const orv_sAttrRef gear = aref("Dyn:Short.Gears[1]");
@@ -58,7 +63,6 @@ TEST_F(References, LinkKeepsADeletedBodyUntilItIsCancelled) {
 }
 
 TEST_F(References, EntriesThatFailDoNotHoldUpTheOthers) {
-  load();
   gdh_StoreRtdbPointer(&motor->Cell, &pump->Flow);
   ASSERT_TRUE(ok(gdh_SetObjectReadOnly(drive.oid())));
   const unsigned before = allocations();
@@ -91,7 +95,6 @@ TEST_F(References, EntriesThatFailDoNotHoldUpTheOthers) {
 }
 
 TEST_F(References, MissingBufferSizeSubscribesNothing) {
-  load();
   const unsigned before = allocations();
   gdh_sObjRef entries[] = {request("Unknown.First"), request("Unknown.Second", 0)};
   EXPECT_EQ(gdh_RefObjectInfoList(2, entries, nullptr), GDH__BADARG);
@@ -102,7 +105,6 @@ TEST_F(References, MissingBufferSizeSubscribesNothing) {
 }
 
 TEST_F(References, CancellingAllSparesOtherProcesses) {
-  load();
   void* address = nullptr;
   orv_tRefId link, subscription;
   ASSERT_TRUE(ok(gdh_RefObjectInfo("Line-Drive", &address, &link, 0)));
@@ -119,7 +121,6 @@ TEST_F(References, CancellingAllSparesOtherProcesses) {
 }
 
 TEST_F(References, SubscriptionToOwnDataReadsTheAttributeItself) {
-  load();
   drive->Gears[2] = 42;
   const orv_sAttrRef gear = aref("Line-Drive.Gears[2]");
   orv_tSubid by_reference;
@@ -139,7 +140,6 @@ TEST_F(References, SubscriptionToOwnDataReadsTheAttributeItself) {
 }
 
 TEST_F(References, BufferedSubscriptionIsOldUntilEnoughDataArrive) {
-  load();
   const orv_tSubid sid = subscribe("Line-Drive.Gears[0]");
   void* buffer = nullptr;
   void* again = nullptr;
@@ -164,7 +164,6 @@ TEST_F(References, BufferedSubscriptionIsOldUntilEnoughDataArrive) {
 }
 
 TEST_F(References, FailedCancellationIsInformationInAListAndAnErrorAlone) {
-  load();
   const orv_tSubid gone = subscribe("Line-Drive.Speed");
   EXPECT_EQ(gdh_SubUnrefObjectInfo(gone), GDH__SUCCESS);
   EXPECT_EQ(gdh_SubUnrefObjectInfo(gone), (HASH__NOTFOUND & ~7) | 2);
