@@ -52,9 +52,9 @@ void find_own_records(gdb_sLocal& root) {
 orv_tStatus attach(gdb_sLocal& root, const char* name) {
   if (const orv_tStatus sts = attach_lock_section(root); failed(sts)) return sts;
 
+  // The files of a dead node lead to no pools, or to a zero-filled directory whose semaphore 0 is somebody else's.
+  if (!shm::section_exists(root.pool_path) || !shm::section_exists(root.rtdb_path)) return GDH__REVLEVEL;
   open_pools(root, gdb_sInit{});
-
-  // Files left by a dead node give a zero-filled directory, whose semaphore 0 belongs to somebody else.
   if (!shm::is_initialized(root.db->lock)) return GDH__REVLEVEL;
 
   const LockSpan<gdb_Lock, gdb_Unlock> lock;

@@ -3,6 +3,7 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <thread>
 
 #include "tests/db/database_test.h"
@@ -81,6 +82,21 @@ TEST_F(Creation, AttachingWithoutADatabaseFails) {
   EXPECT_EQ(gdbroot, nullptr);
   EXPECT_TRUE(log.contains("Error mapping db lock\n"));
   EXPECT_TRUE(std::filesystem::is_empty(directory()));
+}
+
+TEST_F(Creation, AttachingToTheFilesOfADeadNodeFails) {
+  const test::LogCapture log;
+  orv_tStatus sts = 0;
+  gdb_sInit init{.nid = kRoot};
+  ASSERT_EQ(test::run_in_child([&] { gdb_CreateDb(&sts, &init); }).exit_code, 0);
+
+  // A reboot takes the segments and the semaphore, and leaves the files.
+  const std::vector<std::filesystem::path> anchors(std::filesystem::directory_iterator(directory()), {});
+  gdb_UnlinkDb();
+  for (const auto& anchor : anchors) std::ofstream{anchor};
+
+  EXPECT_EQ(gdb_MapDb(&sts, nullptr, "peer"), nullptr);
+  EXPECT_EQ(sts, GDH__REVLEVEL);
 }
 
 using Attach = DatabaseTest;
