@@ -35,10 +35,10 @@ Block block_of(const io_sChannel& entry) {
   return {rep, stride, is_supported ? std::min(channel.Size / stride, in_signal) : 0};
 }
 
-void read_analog(io_sChannel& entry, const std::uint8_t* place, BusFormat format, float scan_time) {
+[[gnu::always_inline]] inline void read_analog(io_sChannel& entry, const std::uint8_t* place, BusFormat format, float scan_time) {
   const auto& channel = channel_of<orv_sClass_ChanAi>(entry);
   if (!channel.ConversionOn) return;
-  if (channel.CalculateNewCoef) io_AiRangeToCoef(&entry);
+  if (channel.CalculateNewCoef) [[unlikely]] io_AiRangeToCoef(&entry);
 
   const std::optional<RawValue> raw = format.read_analog(place, channel.Representation);
   if (!raw) return;
@@ -141,6 +141,32 @@ bool has_type(const io_sChannel& entry, orv_eDChanTypeEnum type) {
   return channel_of<orv_sClass_ChanD>(entry).Type == type;
 }
 
+/// Out of line, so that the loop over analog inputs keeps its values in registers.
+[[gnu::noinline]] void read_other(io_sChannel& entry, const std::uint8_t* inputs, const std::uint8_t* diagnosis,
+                                  BusFormat format) {
+  switch (entry.ChanClass) {
+    case orv_eClass_ChanDi: read_digital<orv_sClass_ChanDi>(entry, inputs + entry.offset); break;
+    case orv_eClass_ChanBi: read_block(entry, inputs + entry.offset, format); break;
+    case orv_eClass_ChanBiBlob: std::copy_n(inputs + entry.offset, entry.SigStrSize, &cell_of<std::uint8_t>(entry)); break;
+    case orv_eClass_ChanD:
+      if (has_type(entry, orv_eDChanTypeEnum_Di)) read_digital<orv_sClass_ChanD>(entry, inputs + entry.offset);
+      break;
+    case orv_eClass_ChanIi:
+      if ((entry.udata & kDiagnosticChannel) == 0) {
+        read_integer(entry, inputs + entry.offset, format);
+      } else if (diagnosis != nullptr) {
+        read_integer(entry, diagnosis + entry.offset, format);
+      }
+      break;
+  }
+}
+
+/// Where the card's part of an area begins. A card without channels in a direction may have a null area.
+template <class Byte>
+Byte* part_of(const io_sCard& card, Byte* area) {
+  return area != nullptr ? area + card.offset : nullptr;
+}
+
 }  // namespace
 
 void io_bus_card_read(io_tCtx ctx, const io_sRack*, const io_sCard* cp, const void* input_area, const void* diag_area,
@@ -148,27 +174,15 @@ void io_bus_card_read(io_tCtx ctx, const io_sRack*, const io_sCard* cp, const vo
   const BusFormat format(byte_order, float_rep);
   const float scan_time = ctx->ScanTime;
   const auto* diagnosis = static_cast<const std::uint8_t*>(diag_area);
+  const std::uint8_t* inputs = part_of(*cp, static_cast<const std::uint8_t*>(input_area));
 
   for (io_sChannel& entry : channels(*cp)) {
     if (!is_connected(entry)) continue;
 
-    // Computed for inputs only: a card that has none may have a null area.
-    const auto place = [&] { return static_cast<const std::uint8_t*>(input_area) + cp->offset + entry.offset; };
-    switch (entry.ChanClass) {
-      case orv_eClass_ChanAi: read_analog(entry, place(), format, scan_time); break;
-      case orv_eClass_ChanDi: read_digital<orv_sClass_ChanDi>(entry, place()); break;
-      case orv_eClass_ChanBi: read_block(entry, place(), format); break;
-      case orv_eClass_ChanBiBlob: std::copy_n(place(), entry.SigStrSize, &cell_of<std::uint8_t>(entry)); break;
-      case orv_eClass_ChanD:
-        if (has_type(entry, orv_eDChanTypeEnum_Di)) read_digital<orv_sClass_ChanD>(entry, place());
-        break;
-      case orv_eClass_ChanIi:
-        if ((entry.udata & kDiagnosticChannel) == 0) {
-          read_integer(entry, place(), format);
-        } else if (diagnosis != nullptr) {
-          read_integer(entry, diagnosis + entry.offset, format);
-        }
-        break;
+    if (entry.ChanClass == orv_eClass_ChanAi) [[likely]] {
+      read_analog(entry, inputs + entry.offset, format, scan_time);
+    } else {
+      read_other(entry, inputs, diagnosis, format);
     }
   }
 }
@@ -177,19 +191,19 @@ void io_bus_card_write(io_tCtx ctx, const io_sCard* cp, void* output_area, orv_e
                        orv_eFloatRepEnum float_rep) {
   const BusFormat format(byte_order, float_rep);
   const bool fixed = outputs_are_fixed(*ctx);
+  std::uint8_t* outputs = part_of(*cp, static_cast<std::uint8_t*>(output_area));
 
   for (io_sChannel& entry : channels(*cp)) {
     if (!is_connected(entry)) continue;
 
-    const auto place = [&] { return static_cast<std::uint8_t*>(output_area) + cp->offset + entry.offset; };
     switch (entry.ChanClass) {
-      case orv_eClass_ChanAo: write_analog(entry, place(), format, fixed); break;
-      case orv_eClass_ChanDo: write_digital<orv_sClass_ChanDo>(entry, place(), fixed); break;
-      case orv_eClass_ChanIo: write_integer(entry, place(), format, fixed); break;
-      case orv_eClass_ChanBo: write_block(entry, place(), format); break;
-      case orv_eClass_ChanBoBlob: std::copy_n(&cell_of<std::uint8_t>(entry), entry.SigStrSize, place()); break;
+      case orv_eClass_ChanAo: write_analog(entry, outputs + entry.offset, format, fixed); break;
+      case orv_eClass_ChanDo: write_digital<orv_sClass_ChanDo>(entry, outputs + entry.offset, fixed); break;
+      case orv_eClass_ChanIo: write_integer(entry, outputs + entry.offset, format, fixed); break;
+      case orv_eClass_ChanBo: write_block(entry, outputs + entry.offset, format); break;
+      case orv_eClass_ChanBoBlob: std::copy_n(&cell_of<std::uint8_t>(entry), entry.SigStrSize, outputs + entry.offset); break;
       case orv_eClass_ChanD:
-        if (has_type(entry, orv_eDChanTypeEnum_Do)) write_digital<orv_sClass_ChanD>(entry, place(), fixed);
+        if (has_type(entry, orv_eDChanTypeEnum_Do)) write_digital<orv_sClass_ChanD>(entry, outputs + entry.offset, fixed);
         break;
     }
   }

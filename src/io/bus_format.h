@@ -22,7 +22,7 @@ class BusFormat {
       : integers_(byte_order == orv_eByteOrderingEnum_BigEndian ? std::endian::big : std::endian::little),
         floats_(float_rep == orv_eFloatRepEnum_FloatIEEE ? std::endian::big : integers_) {}
 
-  std::optional<std::int64_t> read_integer(const std::uint8_t* place, orv_eDataRepEnum rep) const {
+  [[gnu::always_inline]] std::optional<std::int64_t> read_integer(const std::uint8_t* place, orv_eDataRepEnum rep) const {
     switch (rep) {
       case orv_eDataRepEnum_Int32: return load<std::int32_t>(place, integers_);
       case orv_eDataRepEnum_UInt32: return load<std::uint32_t>(place, integers_);
@@ -51,7 +51,11 @@ class BusFormat {
     }
   }
 
-  std::optional<RawValue> read_analog(const std::uint8_t* place, orv_eDataRepEnum rep) const {
+  [[gnu::always_inline]] std::optional<RawValue> read_analog(const std::uint8_t* place, orv_eDataRepEnum rep) const {
+    if (rep == orv_eDataRepEnum_Int16) [[likely]] {  // What nearly all analog modules deliver.
+      const auto value = load<std::int16_t>(place, integers_);
+      return RawValue{static_cast<float>(value), static_cast<orv_tUInt16>(value)};
+    }
     if (rep == orv_eDataRepEnum_Float32) {
       const float value = load<float>(place, floats_);
       return RawValue{value, static_cast<orv_tUInt16>(rounded(value))};

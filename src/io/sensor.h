@@ -25,9 +25,9 @@ float sensor_value(const Channel& channel, float raw, float unknown) {
   const auto linear = [&](float x) { return channel.SensorPolyCoef1 * x + channel.SensorPolyCoef0; };
   const auto root = [&](float x) { return static_cast<float>(channel.SensorPolyCoef2 * std::sqrt(Root{x})); };
 
+  if (channel.SensorPolyType == kLinear) [[likely]] return linear(raw);
   switch (channel.SensorPolyType) {
     case kSignalValue: return signal;
-    case kLinear: return linear(raw);
     case kQuadratic:
       return (channel.SensorPolyCoef2 * signal + channel.SensorPolyCoef1) * signal + channel.SensorPolyCoef0;
     case kSquareRoot: return linear(signal) >= 0 ? root(linear(signal)) : 0;
