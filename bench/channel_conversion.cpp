@@ -5,6 +5,7 @@
 #include "bench/compare.h"
 #include "io/driver.h"
 #include "standin/environment.h"
+#include "standin/log_reader.h"
 #include "standin/node.h"
 
 namespace {
@@ -34,6 +35,7 @@ void plain_loop(const io_sRack& rack) {
 
 int main() {
   const standin::PrivateDirectory directory;
+  const standin::LogReader keeps_the_log_off_the_output([](const standin::LogMessage&) {});
   standin::Description plant;
   bench::add_bus_inputs(plant, kChannels);
   const standin::Node node(plant);
