@@ -1,4 +1,5 @@
 // The directory's hash tables and its tree: their keys, and each process's handles of them.
+#include <compare>
 #include <cstdio>
 #include <cstring>
 #include <tuple>
@@ -110,6 +111,6 @@ orv_tStatus mapLocalDb(gdb_sLocal& root) {
 
 int compCatt(ptree_sTable* tp, ptree_sNode* x, ptree_sNode* y) {
   const auto order = orv::db::catt_order(*tp, x) <=> orv::db::catt_order(*tp, y);
-  if (order == 0) return 0;
-  return order < 0 ? -1 : 1;
+  if (std::is_eq(order)) return 0;
+  return std::is_lt(order) ? -1 : 1;
 }
