@@ -146,7 +146,8 @@ TEST_F(Names, StoredPointersHoldInEveryProcess) {
 
   gdh_StoreRtdbPointer(&motor->Cell, nullptr);
   EXPECT_EQ(gdh_TranslateRtdbPointer(motor->Cell), nullptr);
-  EXPECT_EQ(other_process([&] { gdh_StoreRtdbPointer(&motor->Cell, &stored); }).wait(), GDH__RTDBNULL & 0xff);
+  const Outcome outside_the_pool = run_in_child([&] { gdh_StoreRtdbPointer(&motor->Cell, &stored); });
+  EXPECT_EQ(outside_the_pool.exit_code, GDH__RTDBNULL & 0xff) << outside_the_pool.output;
 }
 
 }  // namespace

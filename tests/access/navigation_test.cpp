@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-#include "base/text.h"
 #include "tests/access/access_test.h"
 
 namespace test {
