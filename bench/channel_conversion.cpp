@@ -34,6 +34,7 @@ void plain_loop(const io_sRack& rack) {
 }  // namespace
 
 int main() {
+  standin::enter_private_ipc_namespace();
   const standin::PrivateDirectory directory;
   const standin::LogReader keeps_the_log_off_the_output([](const standin::LogMessage&) {});
   standin::Description plant;

@@ -35,10 +35,12 @@ Block block_of(const io_sChannel& entry) {
   return {rep, stride, is_supported ? std::min(channel.Size / stride, in_signal) : 0};
 }
 
-[[gnu::always_inline]] inline void read_analog(io_sChannel& entry, const std::uint8_t* place, BusFormat format, float scan_time) {
+[[gnu::always_inline]] inline void read_analog(io_sChannel& entry, const std::uint8_t* place, BusFormat format,
+                                               float scan_time) {
   const auto& channel = channel_of<orv_sClass_ChanAi>(entry);
   if (!channel.ConversionOn) return;
-  if (channel.CalculateNewCoef) [[unlikely]] io_AiRangeToCoef(&entry);
+  if (channel.CalculateNewCoef) [[unlikely]]
+    io_AiRangeToCoef(&entry);
 
   const std::optional<RawValue> raw = format.read_analog(place, channel.Representation);
   if (!raw) return;
@@ -147,7 +149,9 @@ bool has_type(const io_sChannel& entry, orv_eDChanTypeEnum type) {
   switch (entry.ChanClass) {
     case orv_eClass_ChanDi: read_digital<orv_sClass_ChanDi>(entry, inputs + entry.offset); break;
     case orv_eClass_ChanBi: read_block(entry, inputs + entry.offset, format); break;
-    case orv_eClass_ChanBiBlob: std::copy_n(inputs + entry.offset, entry.SigStrSize, &cell_of<std::uint8_t>(entry)); break;
+    case orv_eClass_ChanBiBlob:
+      std::copy_n(inputs + entry.offset, entry.SigStrSize, &cell_of<std::uint8_t>(entry));
+      break;
     case orv_eClass_ChanD:
       if (has_type(entry, orv_eDChanTypeEnum_Di)) read_digital<orv_sClass_ChanD>(entry, inputs + entry.offset);
       break;
@@ -201,9 +205,12 @@ void io_bus_card_write(io_tCtx ctx, const io_sCard* cp, void* output_area, orv_e
       case orv_eClass_ChanDo: write_digital<orv_sClass_ChanDo>(entry, outputs + entry.offset, fixed); break;
       case orv_eClass_ChanIo: write_integer(entry, outputs + entry.offset, format, fixed); break;
       case orv_eClass_ChanBo: write_block(entry, outputs + entry.offset, format); break;
-      case orv_eClass_ChanBoBlob: std::copy_n(&cell_of<std::uint8_t>(entry), entry.SigStrSize, outputs + entry.offset); break;
+      case orv_eClass_ChanBoBlob:
+        std::copy_n(&cell_of<std::uint8_t>(entry), entry.SigStrSize, outputs + entry.offset);
+        break;
       case orv_eClass_ChanD:
-        if (has_type(entry, orv_eDChanTypeEnum_Do)) write_digital<orv_sClass_ChanD>(entry, outputs + entry.offset, fixed);
+        if (has_type(entry, orv_eDChanTypeEnum_Do))
+          write_digital<orv_sClass_ChanD>(entry, outputs + entry.offset, fixed);
         break;
     }
   }

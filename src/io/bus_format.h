@@ -22,7 +22,8 @@ class BusFormat {
       : integers_(byte_order == orv_eByteOrderingEnum_BigEndian ? std::endian::big : std::endian::little),
         floats_(float_rep == orv_eFloatRepEnum_FloatIEEE ? std::endian::big : integers_) {}
 
-  [[gnu::always_inline]] std::optional<std::int64_t> read_integer(const std::uint8_t* place, orv_eDataRepEnum rep) const {
+  [[gnu::always_inline]] std::optional<std::int64_t> read_integer(const std::uint8_t* place,
+                                                                  orv_eDataRepEnum rep) const {
     switch (rep) {
       case orv_eDataRepEnum_Int32: return load<std::int32_t>(place, integers_);
       case orv_eDataRepEnum_UInt32: return load<std::uint32_t>(place, integers_);

@@ -49,7 +49,8 @@ inline void leave_out(io_sChannel& entry) { entry.sop = entry.vbp = entry.abs_vb
 /// `value` after the signal's first-order filter, if it has one that is slower than the scan.
 inline float filtered(const orv_sClass_Ai& signal, float scan_time, float previous, float value) {
   constexpr orv_tUInt16 kFirstOrder = 1;
-  if (signal.FilterType != kFirstOrder) [[likely]] return value;
+  if (signal.FilterType != kFirstOrder) [[likely]]
+    return value;
 
   const float time_constant = signal.FilterAttribute[0];
   if (!(time_constant > 0 && time_constant > scan_time)) return value;

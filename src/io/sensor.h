@@ -25,7 +25,8 @@ float sensor_value(const Channel& channel, float raw, float unknown) {
   const auto linear = [&](float x) { return channel.SensorPolyCoef1 * x + channel.SensorPolyCoef0; };
   const auto root = [&](float x) { return static_cast<float>(channel.SensorPolyCoef2 * std::sqrt(Root{x})); };
 
-  if (channel.SensorPolyType == kLinear) [[likely]] return linear(raw);
+  if (channel.SensorPolyType == kLinear) [[likely]]
+    return linear(raw);
   switch (channel.SensorPolyType) {
     case kSignalValue: return signal;
     case kQuadratic:

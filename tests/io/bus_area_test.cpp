@@ -149,7 +149,8 @@ TEST(BusArea, DigitalChannelsShareWords) {
   bus.add_ai(kInt16);
   bus.add_di(orv_eDataRepEnum_Bit32, 0);
   bus.add_di(orv_eDataRepEnum_Bit32, 33);
-  bus.add<orv_sClass_ChanD, orv_sClass_Do, orv_tBoolean>(orv_eClass_ChanD, kBit8, 2).channel.Type = orv_eDChanTypeEnum_Do;
+  bus.add<orv_sClass_ChanD, orv_sClass_Do, orv_tBoolean>(orv_eClass_ChanD, kBit8, 2).channel.Type =
+      orv_eDChanTypeEnum_Do;
   bus.add<orv_sClass_ChanCo, orv_sClass_Co, int>(orv_eClass_ChanCo, {});
   bus.add_do(kBit8, 0);
 
@@ -166,7 +167,8 @@ TEST(BusArea, DigitalChannelsShareWords) {
 
 TEST(BusArea, PowerlinkAlignsEachChannelToItsSize) {
   BusCard bus;
-  for (const auto rep : {orv_eDataRepEnum_Int8, orv_eDataRepEnum_Int32, orv_eDataRepEnum_Int24, kInt16}) bus.add_ii(rep);
+  for (const auto rep : {orv_eDataRepEnum_Int8, orv_eDataRepEnum_Int32, orv_eDataRepEnum_Int24, kInt16})
+    bus.add_ii(rep);
 
   EXPECT_EQ(bus.lay_out(io_eAlignment_Powerlink).input.end(), 14);
   EXPECT_THAT(bus.each(&io_sChannel::offset), ElementsAre(0, 4, 9, 12));

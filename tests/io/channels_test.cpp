@@ -112,7 +112,8 @@ TEST_F(Channels, ObjectsTakeTheirPlacesInChildOrder) {
   EXPECT_EQ(entries[0].vbp, &counter.value());
   EXPECT_EQ(entries[0].abs_vbp, &counter.absolute_value());
   EXPECT_EQ(entries[3].vbp, &texts.value());
-  EXPECT_EQ(std::tie(entries[3].SigType, entries[3].SigElem, entries[3].SigStrSize), std::tuple(orv_eType_String, 3, 8));
+  EXPECT_EQ(std::tie(entries[3].SigType, entries[3].SigElem, entries[3].SigStrSize),
+            std::tuple(orv_eType_String, 3, 8));
   EXPECT_EQ(entries[4].vbp, value->Description);
   EXPECT_EQ(entries[4].SigStrSize, 80);
 

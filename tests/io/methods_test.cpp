@@ -92,7 +92,8 @@ TEST(MethodTables, ArePrintedRowByRow) {
 
   EXPECT_THAT(text, StartsWith("Base Methods\n    0 MotionControl_USB    IoRackInit IoRackClose \n"));
   EXPECT_THAT(text, HasSubstr("\n   36 Node                 IoAgentInit IoAgentSwap \n"));
-  EXPECT_THAT(text, HasSubstr("\n   68 Co_ZE6mX             IoCardInit IoCardClose IoCardRead \n\nUser Methods\n    0 "));
+  EXPECT_THAT(text,
+              HasSubstr("\n   68 Co_ZE6mX             IoCardInit IoCardClose IoCardRead \n\nUser Methods\n    0 "));
   EXPECT_THAT(text, EndsWith("\n    1 GPIO                 IoRackClose \n"));
 }
 

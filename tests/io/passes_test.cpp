@@ -8,7 +8,6 @@
 namespace test {
 namespace {
 
-
 class Passes : public RecordingTest {
  protected:
   /// Agent A with rack R, which holds cards C1 and C2.
@@ -26,10 +25,14 @@ class Passes : public RecordingTest {
 TEST_F(Passes, CallTheThreadsObjectsInTheFixedOrder) {
   plant.add<orv_sNodeHier>("Node-Buses");
   const orv_tOid objects[] = {
-      add_unit<RecordedAgent>("Node-Buses-A").oid(),    add_unit<RecordedRack>("Node-Buses-A-RA").oid(),
-      add_unit<RecordedCard>("Node-Buses-A-RA-C3").oid(), plant.add<orv_sNodeHier>("Node-IO").oid(),
-      add_unit<RecordedRack>("Node-IO-RIO").oid(),      add_unit<RecordedRack>("Node-R").oid(),
-      add_unit<RecordedCard>("Node-R-C1").oid(),        add_unit<RecordedCard>("Node-R-C2").oid(),
+      add_unit<RecordedAgent>("Node-Buses-A").oid(),
+      add_unit<RecordedRack>("Node-Buses-A-RA").oid(),
+      add_unit<RecordedCard>("Node-Buses-A-RA-C3").oid(),
+      plant.add<orv_sNodeHier>("Node-IO").oid(),
+      add_unit<RecordedRack>("Node-IO-RIO").oid(),
+      add_unit<RecordedRack>("Node-R").oid(),
+      add_unit<RecordedCard>("Node-R-C1").oid(),
+      add_unit<RecordedCard>("Node-R-C2").oid(),
       plant.node().oid(),
   };
   add_unit<RecordedRack>("Node-Buses-Stray");
@@ -70,8 +73,8 @@ TEST_F(Passes, ServeEachObjectAtItsOwnInterval) {
   card_record(slow.oid()).MethodDisabled = 1;
   trace.take();
 
-  for (const char* calls : {"Read:Two Read:One Write:Two Write:Three", "Read:One", "Read:Two Read:One Write:Two",
-                            "Read:One Write:Three"}) {
+  for (const char* calls :
+       {"Read:Two Read:One Write:Two Write:Three", "Read:One", "Read:Two Read:One Write:Two", "Read:One Write:Three"}) {
     scan();
     EXPECT_EQ(trace.take(), calls);
   }

@@ -45,14 +45,14 @@ orv_tStatus swap_card(io_tCtx, io_sAgent*, io_sRack*, io_sCard* cp, io_eEvent ev
 }
 
 constexpr orv_sMethodBinding kRecordingMethods[] = {
-    {"IoAgentInit", on_agent<kInit>},   {"IoAgentClose", on_agent<kClose>},
-    {"IoAgentRead", on_agent<kRead>},   {"IoAgentWrite", on_agent<kWrite>},
-    {"IoAgentSwap", swap_agent},        {"IoRackInit", on_rack<kInit>},
-    {"IoRackClose", on_rack<kClose>},   {"IoRackRead", on_rack<kRead>},
-    {"IoRackWrite", on_rack<kWrite>},   {"IoRackSwap", swap_rack},
-    {"IoCardInit", on_card<kInit>},     {"IoCardClose", on_card<kClose>},
-    {"IoCardRead", on_card<kRead>},     {"IoCardWrite", on_card<kWrite>},
-    {"IoCardSwap", swap_card},          {},
+    {"IoAgentInit", on_agent<kInit>}, {"IoAgentClose", on_agent<kClose>},
+    {"IoAgentRead", on_agent<kRead>}, {"IoAgentWrite", on_agent<kWrite>},
+    {"IoAgentSwap", swap_agent},      {"IoRackInit", on_rack<kInit>},
+    {"IoRackClose", on_rack<kClose>}, {"IoRackRead", on_rack<kRead>},
+    {"IoRackWrite", on_rack<kWrite>}, {"IoRackSwap", swap_rack},
+    {"IoCardInit", on_card<kInit>},   {"IoCardClose", on_card<kClose>},
+    {"IoCardRead", on_card<kRead>},   {"IoCardWrite", on_card<kWrite>},
+    {"IoCardSwap", swap_card},        {},
 };
 
 constexpr orv_sMethodBinding kGpioMethods[] = {{"IoRackClose", on_rack<kClose>}, {}};

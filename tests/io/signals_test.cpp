@@ -90,12 +90,18 @@ class Signals : public IoTest {
 
 TEST_F(Signals, EveryKindGetsItsPlacesAndASecondRunKeepsThem) {
   const std::function<void()> checks[] = {
-      add_two<orv_sClass_Di>("Di", Area::kDi, Area::kDiInit),     add_two<orv_sClass_Do>("Do", Area::kDo, Area::kDoInit),
-      add_two<orv_sClass_Ai>("Ai", Area::kAi, Area::kAiInit),     add_two<orv_sClass_Ao>("Ao", Area::kAo, Area::kAoInit),
-      add_two<orv_sClass_Ii>("Ii", Area::kIi, Area::kIiInit),     add_two<orv_sClass_Io>("Io", Area::kIo, Area::kIoInit),
-      add_two<orv_sClass_Dv>("Dv", Area::kDv, Area::kDvInit),     add_two<orv_sClass_Av>("Av", Area::kAv, Area::kAvInit),
-      add_two<orv_sClass_Iv>("Iv", Area::kIv, Area::kIvInit),     add_two<orv_sClass_Sv>("Sv", Area::kSv, Area::kSvInit),
-      add_two<orv_sClass_DTv>("DTv", Area::kDTv, Area::kDTvInit), add_two<orv_sClass_ATv>("ATv", Area::kATv, Area::kATvInit, 2),
+      add_two<orv_sClass_Di>("Di", Area::kDi, Area::kDiInit),
+      add_two<orv_sClass_Do>("Do", Area::kDo, Area::kDoInit),
+      add_two<orv_sClass_Ai>("Ai", Area::kAi, Area::kAiInit),
+      add_two<orv_sClass_Ao>("Ao", Area::kAo, Area::kAoInit),
+      add_two<orv_sClass_Ii>("Ii", Area::kIi, Area::kIiInit),
+      add_two<orv_sClass_Io>("Io", Area::kIo, Area::kIoInit),
+      add_two<orv_sClass_Dv>("Dv", Area::kDv, Area::kDvInit),
+      add_two<orv_sClass_Av>("Av", Area::kAv, Area::kAvInit),
+      add_two<orv_sClass_Iv>("Iv", Area::kIv, Area::kIvInit),
+      add_two<orv_sClass_Sv>("Sv", Area::kSv, Area::kSvInit),
+      add_two<orv_sClass_DTv>("DTv", Area::kDTv, Area::kDTvInit),
+      add_two<orv_sClass_ATv>("ATv", Area::kATv, Area::kATvInit, 2),
   };
   plant.add<orv_sClass_Co>("Co0");
   const auto counter = add_point<CoPoint>("Counter");
