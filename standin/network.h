@@ -1,0 +1,94 @@
+// All that lies between a node's processes and other nodes: its own network handler, the links, and their handlers.
+//
+//     standin::Node node(plant, true);
+//     standin::Network network(node, plant);
+//     standin::Peer& mill = network.add(mill_description);
+//     ...                   // the node's processes now find, read, write and subscribe to the mill's objects
+//     network.publish();    // and get the values that they subscribed to
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "standin/node.h"
+#include "standin/peer.h"
+
+namespace standin {
+
+/// One message to another node.
+struct Exchange {
+  orv_tNid nid;
+  std::vector<std::uint8_t> wire;   ///< The message as it left.
+  NetMessage request;               ///< The same, decoded.
+  std::optional<NetMessage> reply;  ///< To be coded and sent back.
+  bool reply_is_coded = false;      ///< The reply goes as it is.
+};
+
+/// Lives in the process that made the `Node`, where a thread of its own answers the requests of all the node's
+/// processes, its own included.
+///
+/// The calls that act as the node's handler take the database lock but not the process's mutex. Make them while no
+/// other thread of this process is in the database, unless that thread waits for a reply.
+class Network {
+ public:
+  /// `node` needs its export queue, and was loaded from `own`.
+  Network(Node& node, const Description& own);
+  Network(const Network&) = delete;
+  Network& operator=(const Network&) = delete;
+  ~Network();
+
+  /// Connects another node, and mounts its root volume. `description` must outlive the network.
+  Peer& add(Description& description, PeerOptions options = {});
+
+  /// Has `hook` see each exchange before the reply leaves, in the serving thread. It may change the reply, drop it, or
+  /// hold it by not returning.
+  void intercept(std::function<void(Exchange&)> hook);
+
+  /// The messages of one subtype that have left the node so far, in their order.
+  std::vector<Exchange> sent(net_eMsg subtype);
+
+  /// Puts a message, as it is, in a queue of this node, as if `peer` had sent it.
+  static void deliver(const Peer& peer, const qcom_sQid& queue, const NetMessage& message);
+
+  // The share of the node's own handler.
+
+  /// Takes down the link to a node, and flushes what the database holds of it.
+  void disconnect(const Peer& peer);
+
+  /// Brings it up again, with the root volume under `volume_name`.
+  void connect(const Peer& peer, const std::string& volume_name);
+
+  /// Applies a notice that a change of a peer's tree gave.
+  static void apply(NetMessage notice);
+
+  /// Gives every subscription that has been ordered its current value.
+  void publish();
+
+  /// Lets all subscriptions to a node time out.
+  static void time_out(const Peer& peer);
+
+  /// Gives an object whose alarm levels have been asked for these. False if they have not been.
+  static bool report_alarm(orv_tOid oid, const net_sAlarm& levels);
+
+ private:
+  void serve();
+  void handle(const qcom_sGet& get);
+  void catch_up();
+  Peer* find(orv_tNid nid);
+
+  MessageSystem& messages_;
+  const Description& own_;
+
+  std::mutex mutex_;  ///< Guards the three below.
+  std::deque<Peer> peers_;
+  std::vector<Exchange> sent_;
+  std::function<void(Exchange&)> hook_;
+
+  std::atomic<unsigned> marks_seen_ = 0;
+  std::thread server_;
+};
+
+}  // namespace standin
