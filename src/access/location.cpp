@@ -21,16 +21,6 @@ bool has_equal_class(const gdb_sObject& copy) {
   return (copy.u.c.flags & kKnownEqual) == kKnownEqual;
 }
 
-/// The reference to send. The owner does not know this node's mount objects, and a size of 0 would transfer nothing.
-orv_sAttrRef reference_for_owner(const Wanted& wanted, const mvol_sAttribute& attribute) {
-  orv_sAttrRef aref{};
-  if (wanted.aref == nullptr || wanted.aref->Size == 0) return *mvol_AttributeToAref(nullptr, &attribute, &aref);
-
-  aref = *wanted.aref;
-  aref.Objid = attribute.op->g.oid;
-  return aref;
-}
-
 }  // namespace
 
 orv_tStatus Location::find(const Wanted& wanted, Intent intent) {
@@ -59,7 +49,7 @@ orv_tStatus Location::resolve(const Wanted& wanted, Intent intent) {
 
 orv_tStatus Location::find_owner(const Wanted& wanted) {
   orv_tStatus sts = GDH__SUCCESS;
-  aref_ = reference_for_owner(wanted, attribute_);
+  aref_ = remote::reference_for_owner(wanted.aref != nullptr ? *wanted.aref : orv_cNAttrRef, attribute_);
   owner_ = db::node_by_id(&sts, db::volume_of(*attribute_.op)->g.nid);
   return sts;
 }

@@ -6,6 +6,7 @@
 #include "access/references.h"
 #include "access/results.h"
 #include "base/bugcheck.h"
+#include "base/bytes.h"
 #include "base/status.h"
 #include "base/time.h"
 #include "remote/ndc.h"
@@ -75,14 +76,17 @@ orv_tStatus convert_from_owners_version(const sub_sClient& client, const void* d
 }
 
 orv_tStatus read_received_data(const sub_sClient& client, void* buffer, orv_tUInt32 size) {
-  const auto* record = db::record_at<net_sSubData>(client.subdata);
+  // The record may lie at any alignment in its message.
+  const auto* record = db::record_at<char>(client.subdata);
   if (record == nullptr) kModule.bugcheck(GDH__WEIRD, "gdh_SubData");
 
   const bool other_version = client.cclass != pool_cNRef;
-  if (record->size < (other_version ? client.raref.Size : size)) return GDH__SIZE;
-  if (other_version) return convert_from_owners_version(client, record->data, buffer, size);
+  const char* data = record + offsetof(net_sSubData, data);
+  const auto received = load<orv_tUInt32>(record + offsetof(net_sSubData, size));
+  if (received < (other_version ? client.raref.Size : size)) return GDH__SIZE;
+  if (other_version) return convert_from_owners_version(client, data, buffer, size);
 
-  std::memcpy(buffer, record->data, size);
+  std::memcpy(buffer, data, size);
   return GDH__SUCCESS;
 }
 

@@ -6,6 +6,14 @@
 #include "db/mvol.h"
 #include "db/remote.h"
 
+namespace orv::remote {
+
+/// The reference by which the owner knows what `given` resolved to. It does not know this node's mount objects, and
+/// would transfer nothing for a size of 0.
+orv_sAttrRef reference_for_owner(const orv_sAttrRef& given, const mvol_sAttribute& attribute);
+
+}  // namespace orv::remote
+
 // The two calls on data run without the database lock. `arp` is the native reference, as `mvol_AttributeToAref` makes
 // it of `ap`. `ccp` is null if the owner has the same version of the class; else it is pinned, and `rarp` and `ridx`
 // come from `ndc_NarefToRaref`. A result that is not null or false says only that a reply came: test `*sts`.

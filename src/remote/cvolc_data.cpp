@@ -125,6 +125,16 @@ orv_tStatus fill_other_version(const Subject& subject, const gdb_sCclass& versio
 
 }  // namespace
 
+orv_sAttrRef orv::remote::reference_for_owner(const orv_sAttrRef& given, const mvol_sAttribute& attribute) {
+  orv_sAttrRef aref = given;
+  aref.Objid = attribute.op->g.oid;
+  if (given.Size != 0) return aref;
+
+  mvol_AttributeToAref(nullptr, &attribute, &aref);
+  if (attribute.aop == nullptr) aref.Flags |= orv_mAttrRef_Object;
+  return aref;
+}
+
 void* cvolc_GetObjectInfo(orv_tStatus* sts, const gdb_sNode* np, const orv_sAttrRef* arp, gdb_sCclass* ccp,
                           const orv_sAttrRef* rarp, orv_tUInt32 ridx, mvol_sAttribute* ap, void* p, orv_tUInt32 size) {
   require_unlocked_and_pinned(ccp);

@@ -3,6 +3,7 @@
 #include "base/bugcheck.h"
 #include "base/errh.h"
 #include "base/status.h"
+#include "remote/cvolc.h"
 #include "remote/ndc.h"
 
 namespace orv::remote {
@@ -39,10 +40,8 @@ class Resolution {
       attribute_.op = vol_OidToObject(&sts_, aref_.Objid, gdb_mLo_allKinds, vol_mTrans_all, cvol_eHint_none);
       if (attribute_.op == nullptr) return report(&sts_, GDH__NOSUCHOBJ, false);
       aref_.Objid = attribute_.op->g.oid;
-
-      // A reference without a size would order nothing.
       if (aref_.Size == 0 && mvol_ArefToAttribute(nullptr, &attribute_, &aref_, attribute_.op->g.cid) != nullptr)
-        mvol_AttributeToAref(nullptr, &attribute_, &aref_);
+        aref_ = reference_for_owner(aref_, attribute_);
     }
 
     server_ = db::node_by_id(&sts_, db::volume_of(*attribute_.op)->g.nid);
