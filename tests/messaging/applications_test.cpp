@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "tests/messaging/messaging_test.h"
@@ -23,6 +24,12 @@ void create_peer_queue() {
 void wait_for_ever() {
   create_peer_queue();
   receive(kPeerQueue, qcom_cTmoEternal);
+}
+
+bool sleeps_in_kernel(pid_t pid) {
+  std::string status;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), status);
+  return status.find(") S ") != std::string::npos;
 }
 
 void expect_event(const qcom_sQid& queue, qcom_eStype event, const qcom_sAid& aid, pid_t pid) {
@@ -130,8 +137,10 @@ TEST_F(Applications, LeaveWhenASignalInterruptsAWait) {
     ChildProcess peer = start_peer(wait_for_ever);
     ASSERT_TRUE(gets_a_sleeper(kPeerQueue));
 
+    // ThreadSanitizer loses track of the wait mutex if a handler runs on the way into the wait.
+    ASSERT_TRUE(eventually([&] { return sleeps_in_kernel(peer.pid()); }));
     peer.signal(signal);
-    EXPECT_EQ(peer.wait(), 0);
+    ASSERT_EQ(peer.wait(), 0) << peer.output();
     EXPECT_FALSE(system.remove_application(peer.pid()));
   }
 }
