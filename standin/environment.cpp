@@ -1,8 +1,11 @@
 #include "standin/environment.h"
 
+#include <fcntl.h>
 #include <mqueue.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +27,10 @@ namespace {
 /// How many messages a queue may hold in a private namespace. The system's default of 10 loses log lines.
 constexpr int kQueueLimit = 1024;
 
+constexpr std::string_view kParentDirectory = "/tmp/";
+constexpr std::string_view kDirectoryPrefix = "orvanta.";
+constexpr std::string_view kClaim = "claim";
+
 void set_variable(const std::string& name, const char* value) {
   if (value != nullptr) {
     setenv(name.c_str(), value, 1);
@@ -33,7 +40,7 @@ void set_variable(const std::string& name, const char* value) {
 }
 
 fs::path make_directory() {
-  std::string name = "/tmp/orvanta.XXXXXX";
+  std::string name = std::string(kParentDirectory).append(kDirectoryPrefix).append("XXXXXX");
   if (mkdtemp(name.data()) == nullptr) throw std::system_error(errno, std::generic_category(), name);
   return name;
 }
@@ -78,6 +85,30 @@ bool is_attached(const fs::path& anchor) {
   return id != -1 && shmctl(id, IPC_STAT, &segment) == 0 && segment.shm_nattch > 0;
 }
 
+void remove_directory(const fs::path& directory, const std::string& bus_id) {
+  for (const fs::path& anchor : empty_files<fs::recursive_directory_iterator>(directory))
+    orv::shm::remove_section(anchor);
+
+  const ScopedVariable own_bus("ORV_BUS_ID", bus_id.c_str());
+  mq_unlink(orv::log_queue_name().c_str());
+
+  std::error_code ignored;
+  fs::remove_all(directory, ignored);
+}
+
+/// A claim is a file that holds the node's bus identity. It is locked before it is written, and for as long as its
+/// owner lives.
+void remove_if_abandoned(const fs::path& directory) {
+  struct stat status {};
+  if (lstat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) return;
+
+  std::string bus_id;
+  if (!(std::ifstream(directory / kClaim) >> bus_id)) return;
+
+  const orv::Descriptor claim(open((directory / kClaim).c_str(), O_RDONLY | O_CLOEXEC));
+  if (claim && flock(claim.get(), LOCK_EX | LOCK_NB) == 0) remove_directory(directory, bus_id);
+}
+
 /// Lets an ordinary user make the IPC namespace, and stay who they are.
 bool enter_through_user_namespace() {
   const uid_t user = geteuid();
@@ -109,19 +140,25 @@ PrivateDirectory::PrivateDirectory()
 }
 
 PrivateDirectory::~PrivateDirectory() {
-  if (getpid() != creator_) return;
-
-  for (const fs::path& anchor : empty_files<fs::recursive_directory_iterator>(path_)) orv::shm::remove_section(anchor);
-  const ScopedVariable own_bus("ORV_BUS_ID", bus_id_.c_str());
-  mq_unlink(orv::log_queue_name().c_str());
-
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  if (getpid() == creator_) remove_directory(path_, bus_id_);
 }
 
 void PrivateDirectory::select() const {
   set_variable("TMPDIR", (path_.string() + "/").c_str());
   set_variable("ORV_BUS_ID", bus_id_.c_str());
+}
+
+void PrivateDirectory::claim() {
+  const fs::path file = path_ / kClaim;
+  claim_.reset(open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600));
+  if (claim_ && flock(claim_.get(), LOCK_EX) == 0) std::ofstream(file) << bus_id_;
+}
+
+void remove_abandoned_directories() {
+  std::error_code error;
+  for (fs::directory_iterator entry(kParentDirectory, error), end; !error && entry != end; entry.increment(error)) {
+    if (entry->path().filename().string().starts_with(kDirectoryPrefix)) remove_if_abandoned(entry->path());
+  }
 }
 
 bool enter_private_ipc_namespace() {

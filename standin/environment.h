@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/descriptor.h"
+
 namespace standin {
 
 /// Sets an environment variable, or unsets it for a null `value`, until the end of the scope.
@@ -38,13 +40,20 @@ class PrivateDirectory {
   /// Points the two variables at this directory again: for a process that starts several nodes.
   void select() const;
 
+  /// Marks the directory as one for `remove_abandoned_directories` to take, should this process be killed.
+  void claim();
+
  private:
   std::filesystem::path path_;
   std::string bus_id_;
   pid_t creator_;
   ScopedVariable directory_variable_;
   ScopedVariable bus_variable_;
+  orv::Descriptor claim_;
 };
+
+/// Removes the user's claimed directories whose process is gone, each as its object would have.
+void remove_abandoned_directories();
 
 /// Gives the calling thread, and the threads and processes that it starts, System V objects and message queues of their
 /// own, which vanish with the last of them. An ordinary user must call it before starting a thread. False, and nothing

@@ -1,0 +1,117 @@
+// Starts the tank's node and its PLC process, shows how they run, and takes them down again.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "access/gdh.h"
+#include "examples/tank/objects.h"
+#include "examples/tank/plant.h"
+#include "standin/environment.h"
+#include "standin/plc_node.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+struct Options {
+  std::optional<long> seconds;  ///< None: until interrupted.
+};
+
+std::optional<long> positive_number(const char* text) {
+  char* end = nullptr;
+  const long number = std::strtol(text, &end, 10);
+  return *end == '\0' && number > 0 ? std::optional(number) : std::nullopt;
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; i += 2) {
+    const std::optional<long> value = i + 1 < argc ? positive_number(argv[i + 1]) : std::nullopt;
+    if (!value || argv[i] != std::string_view("--seconds")) return std::nullopt;
+    options.seconds = value;
+  }
+  return options;
+}
+
+/// Holds back the signals that would end the process, in this thread and those that it starts, so that they can ask
+/// for an orderly stop instead.
+class StopRequests {
+ public:
+  StopRequests() {
+    sigemptyset(&signals_);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&signals_, signal);
+    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+  }
+
+  bool arrives_within_a_second() const {
+    constexpr timespec kSecond{1, 0};
+    return sigtimedwait(&signals_, nullptr, &kSecond) > 0;
+  }
+
+ private:
+  sigset_t signals_;
+};
+
+template <class Value>
+Value read(const char* name) {
+  Value value{};
+  standin::check(gdh_GetObjectInfo(name, &value, sizeof value), name);
+  return value;
+}
+
+void show_state() {
+  constexpr float kMicros = 1e6;
+  const auto thread = read<orv_sClass_PlcThread>("Node-Plc-Control");
+
+  std::printf("level %5.1f %%   pump %-3s   %u scans of %.0f ms, mean %.1f us, max %.1f us, %u slipped, %u delayed\n",
+              read<orv_tFloat32>("Tank-Level.ActualValue"), read<orv_tBoolean>("Tank-Pump.ActualValue") ? "on" : "off",
+              thread.Count, thread.ScanTime * 1000, thread.Mean * kMicros, thread.Max * kMicros, thread.SlipCount,
+              read<orv_tUInt32>("Node-Plc-Control-Watchdog.DelayCount"));
+}
+
+void run(const Options& options) {
+  const StopRequests stop_request;
+
+  standin::enter_private_ipc_namespace();
+  standin::remove_abandoned_directories();
+  standin::PrivateDirectory directory;
+  directory.claim();
+
+  standin::Description plant(tank::kVolume);
+  tank::describe(plant);
+  standin::PlcNode node(plant, [](const standin::LogMessage& message) { orv::print_log_line(message.line); });
+
+  standin::Handshake& plc = node.handshake();
+  plc.launch(standin::executable_beside_own("tank_plc"), tank::kProcess);
+  plc.initialise();
+  plc.start();
+
+  for (long second = 0; second != options.seconds && !stop_request.arrives_within_a_second(); ++second) {
+    plc.check_running();
+    show_state();
+  }
+
+  const orv_tStatus state = node.status_of(errh_eAnix_plc1);
+  plc.stop();
+  if (state != 0) standin::check(state, "the PLC's last state");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  const std::optional<Options> options = parse(argc, argv);
+  if (!options) {
+    std::fputs("usage: scripts/run [--seconds N]\n", stderr);
+    return kUsageError;
+  }
+
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  run(*options);
+  return EXIT_SUCCESS;
+} catch (const std::exception& error) {
+  std::fprintf(stderr, "%s\n", error.what());
+  return EXIT_FAILURE;
+}

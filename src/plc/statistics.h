@@ -1,0 +1,13 @@
+// A scan thread's PlcThread object: the link to it, and the statistics that it shows. They go by the wall clock.
+#pragma once
+
+#include "plc/records.h"
+
+/// Links the object `tp->aref` and takes its scan time and priority. Returns its body, or null with the link's status.
+orv_sClass_PlcThread* orvb_PlcThread_Init(orv_tStatus* sts, plc_sThread* tp);
+
+/// Starts the statistics afresh, with the histogram's limits set from the scan time.
+void orvb_PlcThread_Zero(plc_sThread* tp);
+
+/// Counts the scan that has just ended.
+void orvb_PlcThread_Exec(plc_sThread* tp);

@@ -1,0 +1,61 @@
+// The init process's side of starting and stopping a node's PLC processes:
+//
+//     handshake.launch(executable, "Plc");
+//     handshake.initialise();
+//     handshake.start();
+//     ...
+//     handshake.stop();
+#pragma once
+
+#include <deque>
+
+#include "standin/node.h"
+#include "standin/subprocess.h"
+
+namespace standin {
+
+/// An order goes to all processes that have been launched, and returns when all have obeyed. If one ends instead, or
+/// the patience runs out, it throws a `std::runtime_error` that says so. Processes that are left are killed with the
+/// object.
+class Handshake {
+ public:
+  explicit Handshake(Node& node, std::chrono::milliseconds patience = std::chrono::seconds(20));
+  Handshake(const Handshake&) = delete;
+  Handshake& operator=(const Handshake&) = delete;
+  ~Handshake();
+
+  /// Starts a PLC executable under the name that makes it the process of the PlcProcess object `object`, which is the
+  /// last segment of a name. Without one it keeps its own, as rt_plc_core does. The result lasts as long as this object.
+  Subprocess& launch(const std::filesystem::path& executable, const std::string& object = {});
+
+  void initialise();
+  void start();
+
+  // These two wait until the processes have exited with 0, and leave the node ready for new ones.
+
+  /// With the signals' values saved for the next start.
+  void stop();
+  void terminate();
+
+  /// Kills what still runs, clears up after it, and leaves the node ready for new processes.
+  void reset();
+
+  /// Throws if a process has ended.
+  void check_running();
+
+ private:
+  struct Launched {
+    Subprocess* process;
+    unsigned own_bit;
+  };
+
+  void order(int flag, int answer, const char* what);
+  void await_exits();
+
+  Node& node_;
+  std::chrono::milliseconds patience_;
+  std::deque<Subprocess> processes_;
+  std::vector<Launched> current_;  ///< Those since the last reset.
+};
+
+}  // namespace standin

@@ -1,0 +1,75 @@
+// The example, as scripts/run starts it.
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "standin/subprocess.h"
+#include "tests/support/child_process.h"
+#include "tests/support/isolated_test.h"
+#include "tests/support/wait.h"
+
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Tank : public IsolatedTest {
+ protected:
+  static ChildProcess start(std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), standin::executable_beside_own("tank_node"));
+    return ChildProcess::program(arguments);
+  }
+
+  /// The process id in the header of the PLC's first line under its own name.
+  static pid_t plc_of(const ChildProcess& node) {
+    const std::string output = node.output();
+    return std::stoi(output.substr(output.find("I Plc ") + 6));
+  }
+
+  static fs::path directory_of(pid_t process) {
+    std::ifstream environment("/proc/" + std::to_string(process) + "/environ");
+    for (std::string entry; std::getline(environment, entry, '\0');) {
+      if (entry.starts_with("TMPDIR=")) return entry.substr(7);
+    }
+    return {};
+  }
+};
+
+TEST_F(Tank, PumpsAndStopsInOrderAtCtrlC) {
+  ChildProcess node = start();
+  ASSERT_TRUE(node.prints("pump on")) << node.output();
+  const fs::path directory = directory_of(plc_of(node));
+  ASSERT_TRUE(fs::exists(directory));
+
+  node.signal(SIGINT);
+  EXPECT_EQ(node.wait(), 0) << node.output();
+  EXPECT_FALSE(fs::exists(directory));
+}
+
+TEST_F(Tank, FailsWhenItsPlcDies) {
+  ChildProcess node = start();
+  ASSERT_TRUE(node.prints("level")) << node.output();
+
+  kill(plc_of(node), SIGKILL);
+  EXPECT_EQ(node.wait(), 1);
+  EXPECT_THAT(node.output(), testing::HasSubstr("ended with exit code 137"));
+}
+
+TEST_F(Tank, ARunClearsUpAfterAKilledOneAndLeavesALiveOneAlone) {
+  ChildProcess killed = start();
+  ChildProcess alive = start();
+  ASSERT_TRUE(killed.prints("level") && alive.prints("level"));
+  const fs::path abandoned = directory_of(plc_of(killed));
+  const fs::path in_use = directory_of(plc_of(alive));
+  killed.kill();
+
+  EXPECT_EQ(start({"--seconds", "1"}).wait(), 0);
+  EXPECT_TRUE(eventually([&] { return !fs::exists(abandoned); }));
+  EXPECT_TRUE(fs::exists(in_use));
+
+  alive.signal(SIGTERM);
+  EXPECT_EQ(alive.wait(), 0) << alive.output();
+}
+
+}  // namespace
+}  // namespace test
