@@ -7,6 +7,7 @@
 #include <string>
 
 #include "access/gdh.h"
+#include "base/log_queue.h"
 #include "examples/tank/objects.h"
 #include "examples/tank/plant.h"
 #include "standin/environment.h"
@@ -62,6 +63,11 @@ Value read(const char* name) {
   return value;
 }
 
+/// All but what this process tells of the sizes and addresses of the node.
+void show_line(const standin::LogMessage& message) {
+  if (message.anix != errh_eNAnix || message.severity != 'I') orv::print_log_line(message.line);
+}
+
 void show_state() {
   constexpr float kMicros = 1e6;
   const auto thread = read<orv_sClass_PlcThread>("Node-Plc-Control");
@@ -82,7 +88,7 @@ void run(const Options& options) {
 
   standin::Description plant(tank::kVolume);
   tank::describe(plant);
-  standin::PlcNode node(plant, [](const standin::LogMessage& message) { orv::print_log_line(message.line); });
+  standin::PlcNode node(plant, show_line);
 
   standin::Handshake& plc = node.handshake();
   plc.launch(standin::executable_beside_own("tank_plc"), tank::kProcess);

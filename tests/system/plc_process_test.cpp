@@ -250,7 +250,7 @@ const Fault kFaults[] = {
     {"NameWithoutBus", [](RunningNode&) {}, "PlcProcess object not found, ", 1, ""},
     {"NoIoHandler", delete_io_handler, "Found no IOHandler-object", GDH__NO_TYPE},
     {"MissingArea", [](RunningNode&) { delete_object("orvNode-active-io-dv_init"); },
-     "Direct link object orvNode-active-io-dv_init, %HASH-", HASH__NOTFOUND},
+     "Direct link object orvNode-active-io-dv_init, %GDH-", GDH__NODYNLOCOBJ},
     {"ShortArea", [](RunningNode& test) { test.node->io_handler().IvCount = 1000; },
      "Direct link object orvNode-active-io-iv, %GDH-E-SIZE", GDH__SIZE},
     {"ReadOnlyThread", [](RunningNode& test) { gdh_SetObjectReadOnly(test.threads[1].oid()); },
