@@ -16,9 +16,8 @@ struct NetMessage {
   /// A message of the first `size` bytes of `record`.
   template <class Record>
   static NetMessage of(net_eMsg subtype, const Record& record, std::size_t size = sizeof(Record)) {
-    NetMessage message{subtype};
-    message.append(orv::bytes_of(record).first(size));
-    return message;
+    const orv::ByteView bytes = orv::bytes_of(record).first(size);
+    return {subtype, {bytes.begin(), bytes.end()}};
   }
 
   void append(orv::ByteView more) { bytes.insert(bytes.end(), more.begin(), more.end()); }

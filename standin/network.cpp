@@ -116,6 +116,7 @@ Network::Network(Node& node, const Description& own) : messages_(node.messages()
     gdbroot->db->nethandler = gdbroot->my_node->handler = {net_cProcHandler, own.nid()};
   }
   server_ = std::thread(&Network::serve, this);
+  catch_up();
 }
 
 Network::~Network() {
@@ -197,6 +198,7 @@ void Network::apply(NetMessage notice) {
 void Network::publish() {
   const std::vector<Exchange> orders = sent(net_eMsg_subAdd);
 
+  const std::lock_guard guard(mutex_);
   const HandlerLock lock;
   for (const Exchange& exchange : orders) {
     const auto* order = exchange.request.as<net_sSubAdd>();
@@ -230,7 +232,6 @@ bool Network::report_alarm(orv_tOid oid, const net_sAlarm& levels) {
 }
 
 Peer* Network::find(orv_tNid nid) {
-  const std::lock_guard guard(mutex_);
   const auto found = std::ranges::find(peers_, nid, &Peer::nid);
   return found == peers_.end() ? nullptr : &*found;
 }
@@ -251,6 +252,7 @@ void Network::serve() {
 }
 
 void Network::handle(const qcom_sGet& get) {
+  std::unique_lock guard(mutex_);
   const auto* bytes = static_cast<const std::uint8_t*>(get.data);
   Exchange exchange{get.receiver.nid, {bytes, bytes + get.size}};
   qcom_Free(nullptr, get.data);
@@ -264,12 +266,12 @@ void Network::handle(const qcom_sGet& get) {
   if (exchange.reply)
     *exchange.reply->as<net_sMessage>() = {.msn = exchange.request.as<net_sMessage>()->msn, .nid = peer->nid()};
 
-  std::unique_lock guard(mutex_);
   sent_.push_back(exchange);
-  const auto hook = hook_;
-  guard.unlock();
-
-  if (hook) hook(exchange);
+  if (const auto hook = hook_) {
+    guard.unlock();
+    hook(exchange);
+    guard.lock();
+  }
   if (!exchange.reply) return;
 
   NetMessage& reply = *exchange.reply;

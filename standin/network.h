@@ -50,6 +50,9 @@ class Network {
   /// The messages of one subtype that have left the node so far, in their order.
   std::vector<Exchange> sent(net_eMsg subtype);
 
+  /// Keeps the serving thread still, so that a process forked meanwhile inherits no lock of the heap from it.
+  [[nodiscard]] std::unique_lock<std::mutex> pause() { return std::unique_lock(mutex_); }
+
   /// Puts a message, as it is, in a queue of this node, as if `peer` had sent it.
   static void deliver(const Peer& peer, const qcom_sQid& queue, const NetMessage& message);
 
@@ -82,7 +85,7 @@ class Network {
   MessageSystem& messages_;
   const Description& own_;
 
-  std::mutex mutex_;  ///< Guards the three below.
+  std::mutex mutex_;  ///< Guards the three below. The serving thread holds it while it works, except in the hook.
   std::deque<Peer> peers_;
   std::vector<Exchange> sent_;
   std::function<void(Exchange&)> hook_;

@@ -95,6 +95,7 @@ void NetworkTest::TearDown() {
 }
 
 ChildProcess NetworkTest::start_client(const std::function<void()>& body) {
+  const auto paused = network->pause();
   return ChildProcess([&] {
     messaging::drop_handle();
     gdbroot = nullptr;

@@ -30,7 +30,7 @@ class NetworkTest : public NodeTest {
   void TearDown() override;
 
   /// Runs `body` in a process of its own, attached as any application is.
-  static ChildProcess start_client(const std::function<void()>& body);
+  ChildProcess start_client(const std::function<void()>& body);
 
   /// Has `change` work on each reply of one subtype, from now on.
   template <class Record>
