@@ -1,0 +1,320 @@
+// The TCP client against a device that the test plays itself, between the scans.
+#include "tests/drivers/modbus/modbus_test.h"
+#include "tests/support/fake_clock.h"
+
+namespace {
+
+using namespace test;
+using orv::drivers::Readiness;
+using orv::drivers::Socket;
+using Module = orv_sClass_Modbus_Module;
+
+/// The slave has two modules that each read one register when they are told to, and it never waits for an answer.
+class TcpClient : public ModbusTest {
+ protected:
+  TcpClient() {
+    orv::copy_text(slave->Address, "127.0.0.1");
+    slave->Port = port.number();
+    slave->ResponseTime = 0;
+    slave->ReconnectLimit = 10'000;
+    first->Continous = second->Continous = orv_eYesNoEnum_No;
+  }
+
+  void listen() { ASSERT_TRUE(listener.bind(port.number()) && listener.listen(1)); }
+
+  void accept() {
+    ASSERT_EQ(listener.wait_readable(kPatience), Readiness::kReady);
+    device = listener.accept(nullptr);
+  }
+
+  void connect() {
+    listen();
+    ASSERT_EQ(init_io(), IO__SUCCESS);
+    accept();
+  }
+
+  void reconnect() {
+    clock.advance(1s);
+    scan();
+    ASSERT_EQ(slave->Status, MB__NORMAL);
+    accept();
+  }
+
+  /// Has the module send once, and gives the request's transaction identifier.
+  Bytes request(const standin::Object<Module>& module) {
+    module->SendOp = true;
+    scan();
+    Bytes frame = receive(device, 12);
+    frame.resize(2);
+    return frame;
+  }
+
+  template <class Condition>
+  [[nodiscard]] bool scan_until(Condition condition) {
+    return eventually([&] { return scan(), condition(); });
+  }
+
+  /// Sends `frames` whole frames, and scans until they are in.
+  void answer(const Bytes& bytes, int frames = 1) {
+    const orv_tUInt32 expected = slave->RX_packets + frames;
+    ASSERT_TRUE(device.send(bytes));
+    ASSERT_TRUE(scan_until([&] { return slave->RX_packets == expected; }));
+  }
+
+  FakeClock clock;
+  standin::ReservedPort port;
+  Socket listener = Socket::tcp();
+  Socket device;
+
+  standin::Object<orv_sClass_Modbus_Master> master = add_unit<orv_sClass_Modbus_Master>("Node-M");
+  standin::Object<orv_sClass_Modbus_TCP_Slave> slave = add_unit<orv_sClass_Modbus_TCP_Slave>("Node-M-S");
+  standin::Object<Module> first = add_request<Module>("Node-M-S-First", 3, 0x10);
+  standin::Object<Module> second = add_request<Module>("Node-M-S-Second", 3, 0x20);
+  IiPoint a = add_register<IiPoint>("Node-M-S-First");
+  IiPoint b = add_register<IiPoint>("Node-M-S-Second");
+};
+
+TEST_F(TcpClient, SendsAllRequestsAtOnceAndMatchesAnswersInAnyOrder) {
+  connect();
+  first->SendOp = second->SendOp = true;
+  scan();
+  EXPECT_EQ(receive(device, 24), hex("00 01 00 00 00 06 01 03 00 10 00 01  00 02 00 00 00 06 01 03 00 20 00 01"));
+
+  answer(hex("00 02 00 00 00 05 01 03 02 00 16  00 01 00 00 00 05 01 03 02 00 0b"), 2);
+  EXPECT_EQ(a.value(), 11);
+  EXPECT_EQ(b.value(), 22);
+  EXPECT_EQ(slave->TX_packets, 2);
+}
+
+TEST_F(TcpClient, KeepsAPartialAnswerFromScanToScan) {
+  connect();
+  request(first);
+  for (const std::uint8_t byte : hex("00 01 00 00 00 05 01 03 02 01")) {
+    device.send(Bytes{byte});
+    scan();
+    EXPECT_EQ(a.value(), 0);
+  }
+  answer(hex("02"));
+  EXPECT_EQ(a.value(), 0x0102);
+}
+
+TEST_F(TcpClient, DropsAnswersThatNoRequestWaitsFor) {
+  connect();
+  request(first);
+  request(first);
+  answer(hex("00 01 00 00 00 05 01 03 02 00 01  00 00 00 00 00 05 01 03 02 00 01"), 2);
+  EXPECT_EQ(a.value(), 0);
+
+  answer(hex("00 02 00 00 00 05 01 03 02 00 02  00 02 00 00 00 05 01 03 02 00 03"), 2);
+  EXPECT_EQ(a.value(), 2);
+
+  request(first);
+  answer(hex("00 03 00 00 00 05 01 04 02 00 04"));
+  EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
+  EXPECT_EQ(a.value(), 2);
+  EXPECT_EQ(b.value(), 0);
+}
+
+TEST_F(TcpClient, IdentifierBelongsToItsLatestRequestAfterTheWrap) {
+  connect();
+  ASSERT_EQ(request(first), hex("00 01"));
+  for (int i = 0; i < 0xFFFF; ++i) request(second);
+  ASSERT_EQ(request(second), hex("00 01"));
+
+  answer(hex("00 01 00 00 00 05 01 03 02 00 07"));
+  EXPECT_EQ(a.value(), 0);
+  EXPECT_EQ(b.value(), 7);
+}
+
+TEST_F(TcpClient, InvalidFrameClosesTheConnectionAndCopiesNothing) {
+  connect();
+  for (const char* rest : {"00 01 00 05 01 03 02 00 07", "00 00 00 ff 01", "00 00 00 00 01", "00 00 00 02 01 03",
+                           "00 00 00 04 01 03 02 07"}) {
+    log.clear();
+    device.send(joined(request(first), hex(rest)));
+    ASSERT_TRUE(scan_until([&] { return slave->Status == MB__CONNDOWN; })) << rest;
+    EXPECT_THAT(log.lines(),
+                testing::ElementsAre("E Invalid Modbus packet. Connection down to modbus slave, Plant:Node-M-S"));
+    EXPECT_TRUE(is_closed_by_peer(device));
+    reconnect();
+    EXPECT_EQ(a.value(), 0);
+  }
+
+  answer(joined(joined(request(first), hex("00 00 00 fe 01 03 fb")), Bytes(251, 1)));
+  EXPECT_EQ(a.value(), 0x0101);
+  EXPECT_EQ(b.value(), 0);
+}
+
+TEST_F(TcpClient, DeviceThatNeverStopsSendingDoesNotHoldTheScan) {
+  connect();
+  Bytes flood;
+  for (int i = 0; i < 5000; ++i) flood = joined(std::move(flood), hex("00 09 00 00 00 03 01 83 04"));
+  const std::jthread flooding([&](const std::stop_token& stop) {
+    while (!stop.stop_requested() && device.send(flood, 1s)) continue;
+  });
+
+  ASSERT_TRUE(scan_until([&] { return slave->RX_packets > 0; }));
+  const orv_tUInt32 before = slave->RX_packets;
+  scan();
+  EXPECT_LT(slave->RX_packets - before, 10'000);
+}
+
+TEST_F(TcpClient, SilenceBringsTheSlaveDownAndThenClearsItsInputs) {
+  slave->ErrorLimit = 3;
+  connect();
+  answer(joined(request(first), hex("00 00 00 05 01 03 02 00 07")));
+
+  first->Continous = orv_eYesNoEnum_Yes;
+  scan();
+  clock.advance(2s);
+  scan();
+  EXPECT_EQ(slave->Status, MB__NORMAL);
+
+  clock.advance(1ms);
+  scan();
+  EXPECT_EQ(slave->Status, MB__CONNDOWN);
+  EXPECT_TRUE(log.contains("E Data expected but timeout. Connection down to modbus slave, Plant:Node-M-S"));
+
+  // It connects again at once, and this time the device hangs up before the next attempt is due.
+  reconnect();
+  device.close();
+  ASSERT_TRUE(scan_until([&] { return slave->ErrorCount == 3; }));
+  EXPECT_EQ(slave->Inputs[1], 7);
+  scan();
+  EXPECT_EQ(slave->Inputs[1], 0);
+  EXPECT_EQ(a.value(), 7);
+}
+
+TEST_F(TcpClient, RefusedConnectionIsRetriedEverMoreRarely) {
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+  EXPECT_EQ(slave->Status, MB__CONNDOWN);
+  const auto descriptors = descriptor_count();
+
+  int failures = 0;
+  for (const auto pause : {1s, 2s, 4s, 8s, 16s, 32s, 64s, 64s}) {
+    clock.advance(pause - 1ms);
+    scan();
+    EXPECT_EQ(slave->ReconnectCount, failures);
+    clock.advance(1ms);
+    scan();
+    EXPECT_EQ(slave->ReconnectCount, ++failures);
+  }
+  EXPECT_EQ(log.count("E Error connecting remote socket for IO modbus slave Plant:Node-M-S, -1"), 9);
+  EXPECT_EQ(descriptor_count(), descriptors);
+
+  listen();
+  clock.advance(63s);
+  reconnect();
+  EXPECT_EQ(slave->ReconnectCount, 0);
+  EXPECT_EQ(slave->ErrorCount, 0);
+}
+
+TEST_F(TcpClient, UnusableAddressIsAFailedAttempt) {
+  orv::copy_text(slave->Address, "::1");
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+  EXPECT_EQ(slave->Status, MB__CONNDOWN);
+  EXPECT_TRUE(log.contains("E Address error for IO modbus tcp slave Plant:Node-M-S ::1"));
+}
+
+TEST_F(TcpClient, DisabledSlaveKeepsItsConnectionUnlessToldToDisconnect) {
+  connect();
+  slave->DisableSlave = orv_eModbus_DisableEnum_Yes;
+  first->SendOp = true;
+  scan();
+  EXPECT_EQ(slave->Status, MB__DISABLED);
+  EXPECT_EQ(slave->TX_packets, 0);
+
+  slave->DisableSlave = orv_eModbus_DisableEnum_No;
+  scan(2);
+  EXPECT_EQ(receive(device, 12).size(), 12);
+
+  slave->DisableSlave = orv_eModbus_DisableEnum_Disconnect;
+  clock.advance(1min);
+  scan(2);
+  EXPECT_EQ(slave->DisableSlave, orv_eModbus_DisableEnum_Yes);
+  EXPECT_EQ(slave->Status, MB__CONNDOWN);
+  EXPECT_TRUE(is_closed_by_peer(device));
+
+  // The number of the closed descriptor has another owner now.
+  Socket other = Socket::udp();
+  slave->DisableSlave = orv_eModbus_DisableEnum_Disconnect;
+  scan();
+  EXPECT_TRUE(other.bind(0));
+}
+
+TEST_F(TcpClient, LostSlaveThatIsEnabledAgainFailsAtItsNextSend) {
+  connect();
+  first->SendOp = true;
+  scan();
+  ASSERT_EQ(device.wait_readable(kPatience), Readiness::kReady);
+  device.close();  // With the request unread, which resets the connection.
+  ASSERT_TRUE(scan_until([&] { return slave->Status == MB__CONNLOST; }));
+  EXPECT_TRUE(log.contains("E Error reading data. Connection lost to modbus slave, Plant:Node-M-S"));
+
+  slave->DisableSlave = orv_eModbus_DisableEnum_Yes;
+  scan();
+  slave->DisableSlave = orv_eModbus_DisableEnum_No;
+  scan();
+  EXPECT_EQ(slave->Status, MB__NORMAL);
+
+  first->SendOp = true;
+  scan();
+  EXPECT_EQ(slave->Status, MB__CONNDOWN);
+  EXPECT_TRUE(log.contains("E Connection down to modbus slave, Plant:Node-M-S"));
+}
+
+TEST_F(TcpClient, ScanIntervalPacesReadsAndWrites) {
+  first->Continous = orv_eYesNoEnum_Yes;
+  first->ScanInterval = 3;
+  add_request<Module>("Node-M-S-Out", 6)->ScanInterval = 3;
+  const auto out = add_register<IoPoint>("Node-M-S-Out");
+  connect();
+
+  std::vector<orv_tUInt32> sent;
+  for (int number = 1; number <= 7; ++number) {
+    out.value() = number;
+    scan();
+    sent.push_back(slave->TX_packets);
+  }
+  EXPECT_THAT(sent, testing::ElementsAre(1, 1, 2, 3, 3, 4, 5));
+
+  // A write carries what was converted at the beginning of its interval.
+  receive(device, 12);
+  EXPECT_EQ(receive(device, 12), hex("00 02 00 00 00 06 01 06 00 00 00 01"));
+  receive(device, 12);
+  EXPECT_EQ(receive(device, 12), hex("00 04 00 00 00 06 01 06 00 00 00 04"));
+}
+
+TEST_F(TcpClient, ServesSubclassesOfItsModulesAndCountsTwoWayChannels) {
+  struct Body {
+    Module Super;
+  };
+  plant.classes.define<Body>("Coils", 0xfafe0010).with({ORV_MEMBER(Super)});
+  add_unit<Body>("Node-M-S-Coils")->Super.FunctionCode = orv_eModbus_FCEnum_ReadCoils;
+  add_bits<DiPoint>("Node-M-S-Coils", 2);
+  add_channel<orv_sClass_ChanD>("Node-M-S-Coils")->Number = 2;
+  add_request<orv_sClass_Modbus_RTU_Module>("Node-M-S-Stranger", 3);
+  connect();
+
+  scan();
+  EXPECT_EQ(receive(device, 12), hex("00 01 00 00 00 06 00 01 00 00 00 03"));
+  EXPECT_EQ(slave->TX_packets, 1);
+}
+
+TEST_F(TcpClient, ModulesBeyondTheAreasFailTheInit) {
+  const auto filler = add_channel<orv_sClass_ChanBiBlob>("Node-M-S-Second");
+  const auto bits = add_bits<DiPoint>("Node-M-S-Second", 2);
+  filler->Size = 251;
+  EXPECT_EQ(init_io(), IO__SUCCESS);
+
+  bits[1].channel->Representation = orv_eDataRepEnum_Bit32;
+  EXPECT_EQ(init_io(), IO__ERRINIDEVICE);
+
+  bits[1].channel->Representation = orv_eDataRepEnum_Bit8;
+  filler->Size = 252;
+  EXPECT_EQ(init_io(), IO__ERRINIDEVICE);
+  EXPECT_EQ(log.count("E Modbus modules do not fit the input and output areas, Plant:Node-M-S"), 2);
+  EXPECT_EQ(scan(), IO__SUCCESS);
+}
+
+}  // namespace
