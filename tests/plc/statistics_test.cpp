@@ -1,0 +1,53 @@
+#include "plc/statistics.h"
+
+#include "tests/plc/plc_test.h"
+
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+
+using Statistics = PlcTest;
+
+TEST_F(Statistics, DescribeTheScansFromTheThirdOn) {
+  TestThread& thread = add_thread("A", 4);
+  thread.object->Count_1_2 = 99;
+  start_scanning();
+
+  const std::chrono::milliseconds work[] = {3s, 3s, 250ms, 500ms, 1s, 2s, 4s, 8s, 16s, 32s};
+  thread.code = [&] { clock.advance(work[thread.loops]); };
+  scan(thread, 3);
+  const orv_sClass_PlcThread& o = *thread.object;
+  EXPECT_EQ(o.Coverage, 0.0625F);
+  EXPECT_EQ(o.ScanTimeMin, 1e30F);
+
+  scan(thread, 7);
+  EXPECT_THAT((std::array{o.Count_1_8, o.Count_1_4, o.Count_1_2, o.Count_1_1, o.Count_2_1, o.Count_4_1, o.Count_8_1,
+                          o.CountHigh}),
+              testing::Each(1));
+  EXPECT_EQ(o.Count, 8U);
+  EXPECT_EQ(o.Min, 0.25F);
+  EXPECT_EQ(o.Max, 32);
+  EXPECT_EQ(o.Last, 32);
+  EXPECT_EQ(o.Mean, 63.75F / 8);
+  EXPECT_EQ(o.ScanTimeMin, 4);
+  EXPECT_EQ(o.ScanTimeMax, 20);
+  EXPECT_EQ(o.ScanTimeMean, 8);  // Of the three periods of 4, 8 and 12 seconds.
+  EXPECT_EQ(o.ActualScanTime, 20);
+  EXPECT_EQ(o.SlipCount, 7U);
+}
+
+TEST_F(Statistics, AverageTheScanTimeOverTenSecondsOrAHundredScans) {
+  const std::pair<float, orv_tUInt32> cases[] = {{0.05F, 100}, {0.2F, 50}, {4, 3}, {20, 1}};
+  orv_sClass_PlcThread object{};
+  plc_sThread thread{.PlcThread = &object};
+
+  for (const auto& [scan_time, scans] : cases) {
+    object.ScanTime = scan_time;
+    orvb_PlcThread_Zero(&thread);
+    EXPECT_EQ(object.ScanTimeMeanCount, scans) << scan_time;
+  }
+}
+
+}  // namespace
+}  // namespace test
