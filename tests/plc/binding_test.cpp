@@ -43,10 +43,12 @@ TEST_F(Binding, ReadsFromTheThreadsCopyAndWritesToTheSharedCell) {
     const plc_sDlink& area;
     std::size_t offset;  ///< Of the second signal.
   } kinds[] = {
-      {"Ai", orv_eClass_Ai, copy.ai_a, 4},  {"Ao", orv_eClass_Ao, copy.ao_a, 4},     {"Av", orv_eClass_Av, copy.av_a, 4},
-      {"Di", orv_eClass_Di, copy.di_a, 4},  {"Do", orv_eClass_Do, copy.do_a, 4},     {"Dv", orv_eClass_Dv, copy.dv_a, 4},
-      {"Ii", orv_eClass_Ii, copy.ii_a, 4},  {"Io", orv_eClass_Io, copy.io_a, 4},     {"Iv", orv_eClass_Iv, copy.iv_a, 4},
-      {"Sv", orv_eClass_Sv, copy.sv_a, 80}, {"ATv", orv_eClass_ATv, copy.atv_a, 32}, {"DTv", orv_eClass_DTv, copy.dtv_a, 16},
+      {"Ai", orv_eClass_Ai, copy.ai_a, 4},     {"Ao", orv_eClass_Ao, copy.ao_a, 4},
+      {"Av", orv_eClass_Av, copy.av_a, 4},     {"Di", orv_eClass_Di, copy.di_a, 4},
+      {"Do", orv_eClass_Do, copy.do_a, 4},     {"Dv", orv_eClass_Dv, copy.dv_a, 4},
+      {"Ii", orv_eClass_Ii, copy.ii_a, 4},     {"Io", orv_eClass_Io, copy.io_a, 4},
+      {"Iv", orv_eClass_Iv, copy.iv_a, 4},     {"Sv", orv_eClass_Sv, copy.sv_a, 80},
+      {"ATv", orv_eClass_ATv, copy.atv_a, 32}, {"DTv", orv_eClass_DTv, copy.dtv_a, 16},
   };
   for (const auto& kind : kinds) {
     for (const char* number : {"1", "2"}) plant.add<char>(kind.name + number, {.cid = kind.cid});
@@ -87,19 +89,20 @@ TEST_F(Binding, FindsBlocksByTheirByteOffset) {
   EXPECT_EQ(bind(aref_of("Out.ActualValue[1]"), output, plc_eUse_Write), byte_of(process.base.bo_a, 4));
 
   EXPECT_EQ(bind(aref_of("In2"), input, plc_eUse_Read), nullptr);
-  EXPECT_THAT(log.lines(), ElementsAre(testing::MatchesRegex("E plc_GetObjectAttrValue object .*ValueIndex\n.*NOATTR.*")));
+  EXPECT_THAT(log.lines(),
+              ElementsAre(testing::MatchesRegex("E plc_GetObjectAttrValue object .*ValueIndex\n.*NOATTR.*")));
 }
 
 TEST_F(Binding, ReachesIntoComponentsAndPassesOverWhatIsDisabled) {
   struct Body {
     orv_sClass_Iv Speed;
-    orv_tUInt64 disable_word;
+    orv_tDisableAttr DisableOption;
     orv_sClass_Av Option;
   };
   plant.classes.define<Body>("Drive", 0x00100008)
-      .with({ORV_MEMBER(Speed), ORV_MEMBER(Option).flagged(orv_mAdef_disableattr)});
+      .with({ORV_MEMBER(Speed), ORV_MEMBER(DisableOption), ORV_MEMBER(Option).flagged(orv_mAdef_disableattr)});
   const auto drive = plant.add<Body>("Drive");
-  drive->disable_word = 1;
+  drive->DisableOption = 1;
   prepare();
 
   EXPECT_EQ(bind(drive.aref(), 0x00100008, plc_eUse_Object, sizeof(Body)), &*drive);

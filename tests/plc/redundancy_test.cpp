@@ -122,10 +122,18 @@ TEST_F(Redundancy, TheActiveSideSendsItsTableOnceAndItsValuesAfterEveryScan) {
 
   scan(thread, 2);
   const orv_tUInt32 iv = orv_eClass_Iv + 1;
-  EXPECT_THAT(sent(), ElementsAre(Sent{{0,      84,      3,               0,  kVersion, 0, 0, 0,  //
-                                        kMotor, kVolume, kMotorClass + 1, 0,  4,        0, 4,     //
-                                        kMotor, kVolume, kMotorClass + 1, 8,  8,        8, 8,     //
-                                        kCount, kVolume, iv,              80, 4,        1, 4},
+  EXPECT_THAT(sent(), ElementsAre(Sent{{0,      84,       3,
+                                        0,      kVersion, 0,
+                                        0,      0,  //
+                                        kMotor, kVolume,  kMotorClass + 1,
+                                        0,      4,        0,
+                                        4,  //
+                                        kMotor, kVolume,  kMotorClass + 1,
+                                        8,      8,        8,
+                                        8,  //
+                                        kCount, kVolume,  iv,
+                                        80,     4,        1,
+                                        4},
                                        1003},
                                   Sent{{1, 16, kVersion, 0, 0, 0, 1, 3, 4, 1}, 3},
                                   Sent{{1, 16, kVersion, 0, 0, 0, 1, 3, 4, 2}, 3}));
@@ -174,8 +182,8 @@ TEST_F(Redundancy, ATableEndsAtAnAliasOfAnAncestorAndFailsAtAMissingObject) {
   EXPECT_EQ(redu_create_table(thread.redu), REDU__TABLECREATED);
 
   packet->Hierarchies[3] = {999, kVolume};
-  EXPECT_EQ(plc_redu_send(&thread), GDH__NODYNLOCOBJ);
-  EXPECT_EQ(packet->TableStatus, GDH__NODYNLOCOBJ);
+  EXPECT_EQ(plc_redu_send(&thread), GDH__NOTMOUNTED);
+  EXPECT_EQ(packet->TableStatus, GDH__NOTMOUNTED);
   EXPECT_THAT(sent(), IsEmpty());
 }
 

@@ -295,7 +295,7 @@ TEST_F(BadStart, CoreWithoutAThreadObject) {
 TEST_F(BadStart, ThreadObjectMissing) {
   plant.add<orv_sClass_PlcProcess>("Node-Plc");
   load();
-  expect_failure("counting_plc", "Plc", "Get name of thread object 0.1.1.2:1, ", GDH__NODYNLOCOBJ);
+  expect_failure("counting_plc", "Plc", "Get name of thread object 0.1.1.2:1, ", GDH__NOSUCHOBJ);
 }
 
 TEST_F(BadStart, ThreadObjectOfAnotherClass) {
