@@ -1,24 +1,30 @@
-// Starts the tank's node and its PLC process, shows how they run, and takes them down again.
+// Starts the tank, its node and its PLC process, shows how they run, and takes them down again.
+#include <netinet/in.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "access/gdh.h"
 #include "base/log_queue.h"
+#include "drivers/socket.h"
 #include "examples/tank/objects.h"
 #include "examples/tank/plant.h"
 #include "standin/environment.h"
 #include "standin/plc_node.h"
+#include "standin/reserved_port.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
 struct Options {
-  std::optional<long> seconds;  ///< None: until interrupted.
+  std::optional<long> seconds;        ///< None: until interrupted.
+  std::optional<std::uint16_t> port;  ///< Of the PLC's Modbus server. None: any free one.
 };
 
 std::optional<long> positive_number(const char* text) {
@@ -31,8 +37,14 @@ std::optional<Options> parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; i += 2) {
     const std::optional<long> value = i + 1 < argc ? positive_number(argv[i + 1]) : std::nullopt;
-    if (!value || argv[i] != std::string_view("--seconds")) return std::nullopt;
-    options.seconds = value;
+    const std::string_view name = argv[i];
+    if (value && name == "--seconds") {
+      options.seconds = value;
+    } else if (value && name == "--port" && *value <= UINT16_MAX) {
+      options.port = *value;
+    } else {
+      return std::nullopt;
+    }
   }
   return options;
 }
@@ -72,10 +84,35 @@ void show_state() {
   constexpr float kMicros = 1e6;
   const auto thread = read<orv_sClass_PlcThread>("Node-Plc-Control");
 
-  std::printf("level %5.1f %%   pump %-3s   %u scans of %.0f ms, mean %.1f us, max %.1f us, %u slipped, %u delayed\n",
-              read<orv_tFloat32>("Tank-Level.ActualValue"), read<orv_tBoolean>("Tank-Pump.ActualValue") ? "on" : "off",
-              thread.Count, thread.ScanTime * 1000, thread.Mean * kMicros, thread.Max * kMicros, thread.SlipCount,
-              read<orv_tUInt32>("Node-Plc-Control-Watchdog.DelayCount"));
+  std::printf(
+      "level %5.1f %%   set-point %.0f %%   pump %-3s   %u scans of %.0f ms, mean %.1f us, max %.1f us, %u slipped, %u "
+      "delayed\n",
+      read<orv_tFloat32>("Tank-Level.ActualValue"), read<orv_tFloat32>("Tank-SetPoint.ActualValue"),
+      read<orv_tBoolean>("Tank-Pump.ActualValue") ? "on" : "off", thread.Count, thread.ScanTime * 1000,
+      thread.Mean * kMicros, thread.Max * kMicros, thread.SlipCount,
+      read<orv_tUInt32>("Node-Plc-Control-Watchdog.DelayCount"));
+}
+
+void show_commands(std::uint16_t port) {
+  std::printf("Read level, pump and set-point:  mbpoll -1 -0 -a %d -p %d -r 0 -c %d 127.0.0.1\n", tank::kPanelUnit,
+              port, tank::kPanelRegisters);
+  std::printf("Change the set-point (10 to 90): mbpoll -1 -0 -a %d -p %d -r %d 127.0.0.1 70\n", tank::kPanelUnit, port,
+              tank::kSetPointRegister);
+}
+
+/// The PLC would wait for the port for more than a minute.
+void require_free(std::uint16_t port) {
+  if (!orv::drivers::Socket::tcp().bind(port)) {
+    throw std::system_error(errno, std::generic_category(), "port " + std::to_string(port));
+  }
+}
+
+/// The PLC would find the tank by itself, but with an error in the log and a second later.
+void await_listening(standin::Subprocess& device, std::uint16_t port) {
+  constexpr std::chrono::milliseconds kRetry{10};
+  while (orv::drivers::Socket::tcp().connect({INADDR_LOOPBACK, port}, kRetry) != orv::drivers::Readiness::kReady) {
+    if (device.wait(kRetry)) throw std::runtime_error(device.name() + " did not start");
+  }
 }
 
 void run(const Options& options) {
@@ -86,14 +123,23 @@ void run(const Options& options) {
   standin::PrivateDirectory directory;
   directory.claim();
 
+  const standin::ReservedPort free_ports[2];
+  const tank::Ports ports{.device = free_ports[0].number(), .panel = options.port.value_or(free_ports[1].number())};
+  require_free(ports.panel);
+
+  standin::Subprocess device(standin::executable_beside_own("tank_device"),
+                             {"tank_device", std::to_string(ports.device)});
+  await_listening(device, ports.device);
+
   standin::Description plant(tank::kVolume);
-  tank::describe(plant);
+  tank::describe(plant, ports);
   standin::PlcNode node(plant, show_line);
 
   standin::Handshake& plc = node.handshake();
   plc.launch(standin::executable_beside_own("tank_plc"), tank::kProcess);
   plc.initialise();
   plc.start();
+  show_commands(ports.panel);
 
   for (long second = 0; second != options.seconds && !stop_request.arrives_within_a_second(); ++second) {
     plc.check_running();
@@ -110,7 +156,7 @@ void run(const Options& options) {
 int main(int argc, char** argv) try {
   const std::optional<Options> options = parse(argc, argv);
   if (!options) {
-    std::fputs("usage: scripts/run [--seconds N]\n", stderr);
+    std::fputs("usage: scripts/run [--seconds N] [--port N]\n", stderr);
     return kUsageError;
   }
 

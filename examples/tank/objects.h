@@ -8,13 +8,18 @@ namespace tank {
 inline constexpr orv_tVid kVolume = 0x00010102;
 
 inline constexpr orv_tOid kControlThread{1, kVolume};
-inline constexpr orv_tOid kSimulationThread{2, kVolume};
+inline constexpr orv_tOid kPanelThread{2, kVolume};
 
-inline constexpr orv_tOid kLevel{10, kVolume};  ///< In percent, as are the limits.
-inline constexpr orv_tOid kLowLimit{11, kVolume};
-inline constexpr orv_tOid kHighLimit{12, kVolume};
-inline constexpr orv_tOid kPump{13, kVolume};
-inline constexpr orv_tOid kPumpRest{14, kVolume};
+inline constexpr orv_tOid kLevel{10, kVolume};  ///< In percent, as is the set-point.
+inline constexpr orv_tOid kSetPoint{11, kVolume};
+inline constexpr orv_tOid kPump{12, kVolume};
+inline constexpr orv_tOid kPumpRest{13, kVolume};
+
+// What the panel's clients read, and what they write.
+inline constexpr orv_tOid kShownLevel{20, kVolume};
+inline constexpr orv_tOid kShownPump{21, kVolume};
+inline constexpr orv_tOid kShownSetPoint{22, kVolume};
+inline constexpr orv_tOid kWantedSetPoint{23, kVolume};
 
 /// A class of the project's own: `Active` for `Timer.TimerTime` seconds after it has been started.
 struct Pulse {

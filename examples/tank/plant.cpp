@@ -1,11 +1,36 @@
 #include "examples/tank/plant.h"
 
+#include "base/text.h"
+#include "examples/tank/device.h"
 #include "examples/tank/objects.h"
+#include "io/io.h"
+#include "standin/classes/modbus.h"
 
 namespace tank {
 namespace {
 
-void describe_threads(standin::Description& plant) {
+using standin::Description;
+using standin::Object;
+
+/// Adds an agent, rack or card that `thread` serves.
+template <class Body>
+Object<Body> add_unit(Description& plant, std::string_view name, orv_tOid thread) {
+  const auto unit = plant.add<Body>(name);
+  unit->Process = io_mProcess_Plc;
+  unit->ThreadObject = thread;
+  return unit;
+}
+
+template <class Channel, class Signal>
+Object<Channel> add_channel(Description& plant, std::string_view name, orv_eDataRepEnum representation,
+                            const Object<Signal>& signal) {
+  const auto channel = plant.add<Channel>(name);
+  channel->Representation = representation;
+  plant.connect(signal, channel);
+  return channel;
+}
+
+void describe_threads(Description& plant) {
   plant.add<orv_sClass_PlcProcess>("Node-Plc")->SubscriptionInterval = 1;
 
   const auto control = plant.add<orv_sClass_PlcThread>("Node-Plc-Control", {.oix = kControlThread.oix});
@@ -13,30 +38,76 @@ void describe_threads(standin::Description& plant) {
   control->Prio = 20;
   plant.add<orv_sClass_CycleSup>("Node-Plc-Control-Watchdog")->MaxDelay = 0.05F;
 
-  const auto simulation = plant.add<orv_sClass_PlcThread>("Node-Plc-Simulation", {.oix = kSimulationThread.oix});
-  simulation->ScanTime = 0.05F;
-  simulation->Prio = 10;
+  const auto panel = plant.add<orv_sClass_PlcThread>("Node-Plc-Panel", {.oix = kPanelThread.oix});
+  panel->ScanTime = 0.05F;
+  panel->Prio = 10;
 }
 
-void describe_tank(standin::Description& plant) {
+void describe_tank(Description& plant) {
   using Body = Pulse;
   plant.classes.define<Body>("Pulse", kPulseClass)
       .with({ORV_BOOLEAN(Active)})
       .with(standin::timer_attributes(offsetof(Body, Timer)));
 
   plant.add<orv_sPlantHier>("Tank");
-  plant.add<orv_sClass_Av>("Tank-Level", {.oix = kLevel.oix})->InitialValue = 45;
-  plant.add<orv_sClass_Av>("Tank-LowLimit", {.oix = kLowLimit.oix})->InitialValue = 40;
-  plant.add<orv_sClass_Av>("Tank-HighLimit", {.oix = kHighLimit.oix})->InitialValue = 60;
-  plant.add<orv_sClass_Dv>("Tank-Pump", {.oix = kPump.oix});
+  plant.add<orv_sClass_Av>("Tank-SetPoint", {.oix = kSetPoint.oix})->InitialValue = 50;
   plant.add<Pulse>("Tank-PumpRest", {.oix = kPumpRest.oix})->Timer.TimerTime = 2;
+}
+
+/// The control thread polls the tank as a Modbus client.
+void describe_field(Description& plant, std::uint16_t port) {
+  add_unit<orv_sClass_Modbus_Master>(plant, "Node-Field", kControlThread);
+
+  const auto slave = add_unit<orv_sClass_Modbus_TCP_Slave>(plant, "Node-Field-Tank", kControlThread);
+  orv::copy_text(slave->Address, "127.0.0.1");
+  slave->Port = port;
+  slave->ResponseTime = 8;
+
+  const auto module = add_unit<orv_sClass_Modbus_ModuleReadWrite>(plant, "Node-Field-Tank-Io", kControlThread);
+  module->Read.FunctionCode = orv_eModbus_FCEnum_ReadInputRegisters;
+  module->Read.Address = device::kLevelRegister;
+  module->Write.FunctionCode = orv_eModbus_FCEnum_WriteSingleCoil;
+  module->Write.Address = device::kPumpCoil;
+  module->Read.UnitId = module->Write.UnitId = device::kUnit;
+
+  const auto level = plant.add<orv_sClass_Ai>("Tank-Level", {.oix = kLevel.oix});
+  const auto gauge = add_channel<orv_sClass_ChanAi>(plant, "Node-Field-Tank-Io-Level", orv_eDataRepEnum_UInt16, level);
+  gauge->RawValRangeHigh = device::kFullLevel;
+  gauge->ChannelSigValRangeHigh = 100;
+
+  const auto pump = plant.add<orv_sClass_Do>("Tank-Pump", {.oix = kPump.oix});
+  add_channel<orv_sClass_ChanDo>(plant, "Node-Field-Tank-Io-Pump", orv_eDataRepEnum_Bit8, pump);
+}
+
+/// The panel thread is a Modbus server. Its registers lie in the order of their channels.
+void describe_panel(Description& plant, std::uint16_t port) {
+  add_unit<orv_sClass_Modbus_TCP_Server>(plant, "Node-Server", kPanelThread)->Port = port;
+
+  const auto module = add_unit<orv_sClass_Modbus_TCP_ServerModule>(plant, "Node-Server-Panel", kPanelThread);
+  module->UnitId = kPanelUnit;
+  module->WriteRegAddress = kSetPointRegister;
+
+  plant.add<orv_sPlantHier>("Panel");
+  const auto show = [&](const std::string& name, orv_tOid oid) {
+    const auto signal = plant.add<orv_sClass_Io>("Panel-" + name, {.oix = oid.oix});
+    add_channel<orv_sClass_ChanIo>(plant, "Node-Server-Panel-" + name, orv_eDataRepEnum_UInt16, signal);
+  };
+  show("Level", kShownLevel);
+  show("Pump", kShownPump);
+  show("SetPoint", kShownSetPoint);
+
+  const auto wanted = plant.add<orv_sClass_Ii>("Panel-Wanted", {.oix = kWantedSetPoint.oix});
+  add_channel<orv_sClass_ChanIi>(plant, "Node-Server-Panel-Wanted", orv_eDataRepEnum_UInt16, wanted);
 }
 
 }  // namespace
 
-void describe(standin::Description& plant) {
+void describe(Description& plant, Ports ports) {
+  standin::define_modbus_classes(plant.classes);
   describe_threads(plant);
   describe_tank(plant);
+  describe_field(plant, ports.device);
+  describe_panel(plant, ports.panel);
 }
 
 }  // namespace tank

@@ -8,6 +8,17 @@ namespace tank {
 /// The name of its PlcProcess object.
 inline constexpr char kProcess[] = "Plc";
 
-void describe(standin::Description& plant);
+// The PLC's own Modbus server. A client reads the level, the pump and the set-point as one block of holding registers
+// from address 0, and writes a new set-point to the address that it has in that block.
+inline constexpr int kPanelUnit = 1;
+inline constexpr int kPanelRegisters = 3;
+inline constexpr int kSetPointRegister = 2;
+
+struct Ports {
+  std::uint16_t device;  ///< Where the tank listens.
+  std::uint16_t panel;   ///< Where the PLC does.
+};
+
+void describe(standin::Description& plant, Ports ports);
 
 }  // namespace tank

@@ -1,5 +1,5 @@
-// A pump holds the level of a tank between two limits, and rests for a while after each run. The slower of the two
-// threads plays the tank.
+// A pump holds the level of a tank between two limits around a set-point, and rests for a while after each run. The
+// slower of the two threads keeps the panel that Modbus clients see.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,6 +9,9 @@
 
 namespace tank {
 namespace {
+
+/// How far the level may move from the set-point, in percent.
+constexpr float kTolerance = 10;
 
 template <class Value>
 plc_t_rtdbref row(Value*& pointer, orv_tOid oid, orv_tCid cid, plc_eUse use) {
@@ -42,8 +45,7 @@ namespace control {
 
 Pulse* rest;
 const orv_tFloat32* level;
-const orv_tFloat32* low_limit;
-const orv_tFloat32* high_limit;
+const orv_tFloat32* set_point;
 orv_tBoolean* pump;
 bool bound;
 
@@ -53,11 +55,10 @@ void* init(int type, plc_sThread* tp) {
     if (bound) rest->Timer.TimerDO = &rest->Active;
   }
   if (type == 2) {
-    bound &= bind({row(level, kLevel, orv_eClass_Av, plc_eUse_Read),
-                   row(low_limit, kLowLimit, orv_eClass_Av, plc_eUse_Read),
-                   row(high_limit, kHighLimit, orv_eClass_Av, plc_eUse_Read),
-                   row(pump, kPump, orv_eClass_Dv, plc_eUse_Write)},
-                  tp);
+    bound &=
+        bind({row(level, kLevel, orv_eClass_Ai, plc_eUse_Read), row(set_point, kSetPoint, orv_eClass_Av, plc_eUse_Read),
+              row(pump, kPump, orv_eClass_Do, plc_eUse_Write)},
+             tp);
   }
   return nullptr;
 }
@@ -65,10 +66,10 @@ void* init(int type, plc_sThread* tp) {
 void* exec(int, plc_sThread* tp) {
   if (!bound) return nullptr;
 
-  if (*pump && *level >= *high_limit) {
+  if (*pump && *level >= *set_point + kTolerance) {
     *pump = 0;
     start(*rest, *tp);
-  } else if (!*pump && *level <= *low_limit && !rest->Active) {
+  } else if (!*pump && *level <= *set_point - kTolerance && !rest->Active) {
     *pump = 1;
   }
   return nullptr;
@@ -76,36 +77,49 @@ void* exec(int, plc_sThread* tp) {
 
 }  // namespace control
 
-namespace simulation {
+namespace panel {
 
-// In percent a second.
-constexpr float kInflow = 14;
-constexpr float kOutflow = 6;
-
+const orv_tFloat32* level;
 const orv_tBoolean* pump;
-orv_tFloat32* level;
+const orv_tInt32* wanted;
+orv_tFloat32* set_point;
+orv_tInt32* shown_level;
+orv_tInt32* shown_pump;
+orv_tInt32* shown_set_point;
 bool bound;
 
 void* init(int type, plc_sThread* tp) {
-  if (type == 2)
-    bound = bind({row(pump, kPump, orv_eClass_Dv, plc_eUse_Read), row(level, kLevel, orv_eClass_Av, plc_eUse_Write)}, tp);
+  if (type == 2) {
+    bound = bind({row(level, kLevel, orv_eClass_Ai, plc_eUse_Read), row(pump, kPump, orv_eClass_Do, plc_eUse_Read),
+                  row(wanted, kWantedSetPoint, orv_eClass_Ii, plc_eUse_Read),
+                  row(set_point, kSetPoint, orv_eClass_Av, plc_eUse_Write),
+                  row(shown_level, kShownLevel, orv_eClass_Io, plc_eUse_Write),
+                  row(shown_pump, kShownPump, orv_eClass_Io, plc_eUse_Write),
+                  row(shown_set_point, kShownSetPoint, orv_eClass_Io, plc_eUse_Write)},
+                 tp);
+  }
   return nullptr;
 }
 
-void* exec(int, plc_sThread* tp) {
+void* exec(int, plc_sThread*) {
   if (!bound) return nullptr;
 
-  const float flow = (*pump ? kInflow : 0) - kOutflow;
-  *level = std::clamp(*level + flow * tp->ActualScanTime, 0.0F, 100.0F);
+  // Both limits must lie inside the tank. That also keeps out the 0 which the register holds until it is written.
+  const auto candidate = static_cast<float>(*wanted);
+  if (candidate >= kTolerance && candidate <= 100 - kTolerance) *set_point = candidate;
+
+  *shown_level = std::lround(*level);
+  *shown_pump = *pump;
+  *shown_set_point = std::lround(*set_point);
   return nullptr;
 }
 
-}  // namespace simulation
+}  // namespace panel
 
 plc_proctbl control_thread = {kControlThread, control::init, control::exec};
-plc_proctbl simulation_thread = {kSimulationThread, simulation::init, simulation::exec};
+plc_proctbl panel_thread = {kPanelThread, panel::init, panel::exec};
 
 }  // namespace
 }  // namespace tank
 
-plc_proctbl* const plc_proctbllist[] = {&tank::control_thread, &tank::simulation_thread, nullptr};
+plc_proctbl* const plc_proctbllist[] = {&tank::control_thread, &tank::panel_thread, nullptr};

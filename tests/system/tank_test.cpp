@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "standin/reserved_port.h"
 #include "standin/subprocess.h"
 #include "tests/support/child_process.h"
 #include "tests/support/isolated_test.h"
@@ -26,6 +27,13 @@ class Tank : public IsolatedTest {
     return std::stoi(output.substr(output.find("I Plc ") + 6));
   }
 
+  /// The mbpoll command that the node has printed behind `label`.
+  static std::string command(const ChildProcess& node, const std::string& label) {
+    const std::string output = node.output();
+    const std::size_t begin = output.find("mbpoll", output.find(label));
+    return output.substr(begin, output.find('\n', begin) - begin);
+  }
+
   static fs::path directory_of(pid_t process) {
     std::ifstream environment("/proc/" + std::to_string(process) + "/environ");
     for (std::string entry; std::getline(environment, entry, '\0');) {
@@ -46,9 +54,28 @@ TEST_F(Tank, PumpsAndStopsInOrderAtCtrlC) {
   EXPECT_FALSE(fs::exists(directory));
 }
 
+TEST_F(Tank, FollowsTheSetPointThatItsPrintedCommandWrites) {
+  const standin::ReservedPort port;
+  ChildProcess node = start({"--port", std::to_string(port.number())});
+  ASSERT_TRUE(node.prints("scans of")) << node.output();
+  ASSERT_THAT(command(node, "Read"), testing::HasSubstr(std::to_string(port.number())));
+
+  const auto registers = [&] { return run_program({"sh", "-c", command(node, "Read")}).output; };
+  EXPECT_THAT(registers(), testing::HasSubstr("[2]: \t50\n"));
+  EXPECT_EQ(run_program({"sh", "-c", command(node, "Change")}).exit_code, 0);
+
+  // Only the new set-point lets the pump fill the tank that far.
+  const testing::Matcher<std::string> filling = testing::ContainsRegex("0]: \t(6[5-9]|7.)\n.1]: \t1\n.2]: \t70\n");
+  EXPECT_TRUE(eventually([&] { return filling.Matches(registers()); }, std::chrono::seconds(30))) << node.output();
+
+  EXPECT_EQ(start({"--port", std::to_string(port.number())}).wait(), 1);
+  node.signal(SIGINT);
+  EXPECT_EQ(node.wait(), 0) << node.output();
+}
+
 TEST_F(Tank, FailsWhenItsPlcDies) {
   ChildProcess node = start();
-  ASSERT_TRUE(node.prints("level")) << node.output();
+  ASSERT_TRUE(node.prints("scans of")) << node.output();
 
   kill(plc_of(node), SIGKILL);
   EXPECT_EQ(node.wait(), 1);
@@ -58,7 +85,7 @@ TEST_F(Tank, FailsWhenItsPlcDies) {
 TEST_F(Tank, ARunClearsUpAfterAKilledOneAndLeavesALiveOneAlone) {
   ChildProcess killed = start();
   ChildProcess alive = start();
-  ASSERT_TRUE(killed.prints("level") && alive.prints("level"));
+  ASSERT_TRUE(killed.prints("scans of") && alive.prints("scans of"));
   const fs::path abandoned = directory_of(plc_of(killed));
   const fs::path in_use = directory_of(plc_of(alive));
   killed.kill();
