@@ -47,6 +47,13 @@ ByteView bytes_of(const Record& record) {
   return {reinterpret_cast<const std::uint8_t*>(&record), sizeof record};
 }
 
+/// The same, for a record that is to be filled.
+template <class Record>
+ByteSpan writable_bytes_of(Record& record) {
+  static_assert(std::is_trivially_copyable_v<Record> && !std::is_pointer_v<Record>);
+  return {reinterpret_cast<std::uint8_t*>(&record), sizeof record};
+}
+
 /// Reads a span from front to back. Reading past the end yields zeros and empty spans and turns `ok` false for good, so
 /// a parser reads all its fields and asks once.
 class ByteReader {
