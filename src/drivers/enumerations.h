@@ -22,3 +22,4 @@ enum orv_eStallActionEnum : orv_tEnum {
   orv_eStallActionEnum_EmergencyBreak = 2,
 };
 using orv_tStallActionEnum = orv_eStallActionEnum;
+using orv_ePbStallAction = orv_eStallActionEnum;  ///< Its name in PROFIBUS and PROFINET objects.

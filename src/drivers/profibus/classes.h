@@ -22,8 +22,6 @@ inline constexpr orv_tCid orv_eClass_Pb_FDL_DataTransfer = 0xfa077810;
 inline constexpr orv_tCid orv_eClass_Siemens_DiagRepeater = 0xfa077818;
 inline constexpr orv_tCid orv_eClass_Siemens_DR_SegmStatus = 0xfa077820;
 
-using orv_ePbStallAction = orv_eStallActionEnum;
-
 enum orv_ePbNumberRep : orv_tEnum {
   orv_ePbNumberRep_Unsigned = 0,
   orv_ePbNumberRep_Signed = 1,
