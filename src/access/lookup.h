@@ -9,10 +9,10 @@
 
 namespace orv::access {
 
-inline bool is_native(const gdb_sObject& object) { return (object.l.flags & gdb_mLo_isNative) != 0; }
-inline bool is_cached(const gdb_sObject& object) { return (object.l.flags & gdb_mLo_isCached) != 0; }
-inline bool is_local(const gdb_sObject& object) { return (object.l.flags & gdb_mLo_localKinds) != 0; }
-inline bool has_children(const gdb_sObject& object) { return (object.g.flags & net_mGo_isParent) != 0; }
+using db::has_children;
+using db::is_cached;
+using db::is_local;
+using db::is_native;
 
 /// A copy of another node's object has no such mark: its owner decides.
 inline bool is_read_only(const gdb_sObject& object) {

@@ -167,6 +167,7 @@ orv_tStatus gdh_ClassAttrrefToAttr(orv_tCid cid, const orv_sAttrRef* arp, char* 
   mvol_sAttribute attribute{};
   if (!mvol_ArefToAttribute(&sts, &attribute, arp, cid)) return sts;
   if (attribute.adef == nullptr) return GDH__NOATTR;
+  if (attribute.name_is_cut) return GDH__NAMEBUF;
 
   const bool one_element = attribute.adef->Info.Elements > 1 && attribute.size < attribute.adef->Info.Size;
   if (!one_element) return give_name(attribute.name, name, size, sts);

@@ -1,4 +1,4 @@
-// Objects as text files, and the search for files on a node.
+// Objects as text files.
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -14,7 +14,6 @@
 #include "base/dcli.h"
 #include "base/files.h"
 #include "base/str.h"
-#include "remote/cvolc.h"
 
 using namespace orv;
 
@@ -132,7 +131,16 @@ class BodyWriter {
 
 orv_tStatus complete_size(orv_sAttrRef* aref) {
   if (aref->Size != 0) return GDH__SUCCESS;
-  return (aref->Flags & orv_mAttrRef_Object) ? gdh_GetObjectSize(aref->Objid, &aref->Size) : GDH__BADARG;
+  if (!(aref->Flags & orv_mAttrRef_Object)) return GDH__BADARG;
+
+  // The body that is dumped for an alias or a mount object is that of the object it stands for.
+  const db::ScopeLock lock;
+  orv_tStatus sts = GDH__SUCCESS;
+  const gdb_sObject* object = access::find_object(&sts, aref->Objid, vol_mTrans_all);
+  if (object == nullptr) return sts;
+
+  aref->Size = object->g.size;
+  return aref->Size != 0 ? sts : GDH__BADOBJTYPE;
 }
 
 orv_tStatus write_file(const char* filename, const void* body, const orv_sAttrRef* aref, orv_tCid cid) {
@@ -244,23 +252,4 @@ orv_tStatus gdh_FReadObject(const char* filename, const orv_sAttrRef* arp) try {
   return file.bad() ? GDH__FILE : sts;
 } catch (const std::bad_alloc&) {
   return GDH__INSVIRMEM;
-}
-
-orv_tStatus gdh_SearchFile(orv_tOid oid, const char* dir, const char* pattern, orv_tString40** filelist, int* filecnt) {
-  if (dir == nullptr || pattern == nullptr || filelist == nullptr || filecnt == nullptr) return GDH__BADARG;
-
-  *filelist = nullptr;
-  *filecnt = 0;
-  if (oid.vid != orv_cNVid) {
-    const db::ScopeLock lock;
-    orv_tStatus sts = GDH__SUCCESS;
-    gdb_sObject* object = access::find_object(&sts, oid, vol_mTrans_all);
-    if (object == nullptr) return sts;
-
-    if (access::is_cached(*object)) {
-      cvolc_FileList(&sts, object, dir, pattern, filelist, filecnt);
-      return sts;
-    }
-  }
-  return dcli_get_files(dir, pattern, filelist, filecnt);
 }

@@ -138,12 +138,8 @@ orv_tStatus gdh_RefObjectInfo(const char* name, void** infop, orv_tRefId* sid, u
   gdh_sObjRef entry{.bufsize = size};
   if (!copy_text(entry.fullname, name)) return GDH__NAMELEN;
 
-  orv_tRefId id;
-  const orv_tStatus sts = gdh_RefObjectInfoList(1, &entry, &id);
-  if (failed(sts)) return sts;
-
-  *infop = entry.adrs;
-  give(sid, id);
+  const orv_tStatus sts = gdh_RefObjectInfoList(1, &entry, sid);
+  if (ok(sts)) *infop = entry.adrs;
   return sts;
 }
 

@@ -61,7 +61,7 @@ struct gdh_sObjRef {
 /// no `bufsize`, none is subscribed: GDH__BADARG. `sid` may be null.
 orv_tStatus gdh_RefObjectInfoList(unsigned n, gdh_sObjRef* objref, orv_tRefId* sid);
 
-/// The same for one name. GDH__RTDBNULL if local data cannot be linked. `sid` may be null.
+/// The same for one name. GDH__RTDBNULL if local data cannot be linked. `sid` as there; it may be null.
 orv_tStatus gdh_RefObjectInfo(const char* name, void** infop, orv_tRefId* sid, unsigned size);
 
 /// Cancels a direct link or a subscription.

@@ -16,7 +16,7 @@ constexpr Module kModule{"rt_vol"};
 
 mvol_sAttribute* resolve_in(orv_tStatus* sts, mvol_sAttribute& attribute, cdh_sParseName& name, gdb_sObject* object) {
   const orv_tOid oid = object->g.oid;
-  const bool may_fetch = !(object->l.flags & gdb_mLo_localKinds);
+  const bool may_fetch = !is_local(*object);
   if (mvol_AnameToAttribute(sts, &attribute, object->g.cid, &name, object) == nullptr) return nullptr;
 
   // While a class was being fetched, the cache may have given the record to another object.
@@ -49,7 +49,7 @@ pool_tRef locate(orv_tStatus* sts, const mvol_sAttribute* attribute, const char*
   if (attribute == nullptr || attribute->op == nullptr) kModule.bugcheck(GDH__WEIRD, caller);
 
   const gdb_sObject& object = *attribute->op;
-  if (object.g.size == 0 || !(object.l.flags & gdb_mLo_localKinds)) return report(sts, GDH__BADOBJTYPE, pool_cNRef);
+  if (object.g.size == 0 || !is_local(object)) return report(sts, GDH__BADOBJTYPE, pool_cNRef);
 
   const bool indirect = attribute->flags & orv_mAttrRef_Indirect;
   const orv_tUInt64 stored_size = indirect ? sizeof(pool_tRef) : attribute->size;
@@ -112,7 +112,7 @@ pool_tRef vol_AttributeToReference(orv_tStatus* sts, const mvol_sAttribute* ap) 
 
 void* vol_ObjectToAddress(orv_tStatus* sts, const gdb_sObject* op) {
   if (op == nullptr) return report(sts, GDH__NOSUCHOBJ, nullptr);
-  if (!(op->l.flags & gdb_mLo_isNative)) return report(sts, GDH__REMOTE, nullptr);
+  if (!is_native(*op)) return report(sts, GDH__REMOTE, nullptr);
   return pool_Address(sts, gdbroot->rtdb, op->u.n.body);
 }
 

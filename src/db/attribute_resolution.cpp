@@ -11,9 +11,6 @@ using namespace orv::db;
 
 namespace {
 
-/// Classes nested deeper than this contain themselves. Definitions also come from other nodes, so a walk must end.
-constexpr int kMaxNesting = 100;
-
 void describe_class(mvol_sAttribute& result, gdb_sClass& cp) {
   result.cp = &cp;
   result.cop = record_at<gdb_sObject>(cp.cor);
@@ -150,7 +147,7 @@ class NameWalk {
 
 /// Gets a class from the owner of `object`, and gives the object's record as it is afterwards. Null on failure.
 gdb_sObject* fetch_class(orv_tStatus* sts, gdb_sObject* object, orv_tCid cid) {
-  if (object == nullptr || (object->l.flags & gdb_mLo_localKinds)) return report(sts, GDH__NOSUCHCLASS, nullptr);
+  if (object == nullptr || is_local(*object)) return report(sts, GDH__NOSUCHCLASS, nullptr);
 
   const orv_tOid oid = object->g.oid;
   orv_tStatus ignored = GDH__SUCCESS;
@@ -218,13 +215,13 @@ class ReferenceWalk {
 
   void append_name(const gdb_sAttribute& attribute) {
     if (named_) append_text(result_.name, ".");
-    append_text(result_.name, text_of(record_at<gdb_sObject>(attribute.aor)->g.f.name.orig));
+    if (!append_text(result_.name, own_name(*record_at<gdb_sObject>(attribute.aor)))) result_.name_is_cut = true;
     named_ = true;
   }
 
   void enter_element(orv_tUInt32 index, orv_tUInt32 stride) {
     start_ += index * stride;
-    append_index(result_.name, index);
+    if (!append_index(result_.name, index)) result_.name_is_cut = true;
   }
 
   orv_tStatus finish(const gdb_sAttribute& attribute) {

@@ -33,7 +33,9 @@ gdb_sClassAttr* record_with_room(orv_tStatus* sts, orv_tCid embedded, orv_tCid h
 }
 
 /// Records every object embedded, at any depth, in an instance of `cp` that lies at `base` in the bodies of `host`.
-orv_tStatus record_embedded(const gdb_sClass& cp, orv_tCid host, orv_tUInt32 base) {
+orv_tStatus record_embedded(const gdb_sClass& cp, orv_tCid host, orv_tUInt32 base, int depth = 0) {
+  if (depth == kMaxNesting) return GDH__WEIRD;
+
   for (const gdb_sAttribute& attribute : attributes_of(cp)) {
     if (!is_of_class_type(attribute.flags, attribute.tid)) continue;
 
@@ -51,7 +53,7 @@ orv_tStatus record_embedded(const gdb_sClass& cp, orv_tCid host, orv_tUInt32 bas
       record->flags[record->numOffset] = attribute.flags;
       ++record->numOffset;
 
-      if (sts = record_embedded(*embedded, host, offset); failed(sts)) return sts;
+      if (sts = record_embedded(*embedded, host, offset, depth + 1); failed(sts)) return sts;
     }
   }
   return MVOL__SUCCESS;

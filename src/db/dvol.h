@@ -8,7 +8,7 @@
 
 /// Creates the object `pn` in a dynamic volume, with a zeroed body of `size` bytes or the class's size if that is more.
 /// A null `oid` takes the volume's next free identity. Fails with `GDH__BADNAME`, `GDH__BADPARENT`, `GDH__STATICVOL`,
-/// `GDH__DUPLNAME`, `HASH__NOTFOUND` (the class) or `HASH__DUPLICATE` (the identity).
+/// `GDH__DUPLNAME`, `HASH__NOTFOUND` (the class), `HASH__DUPLICATE` (the identity) or the pool's status (the size).
 gdb_sObject* dvol_CreateObject(orv_tStatus* sts, cdh_sParseName* pn, orv_tCid cid, orv_tUInt32 size, orv_tOid oid);
 
 /// Deletes a childless object of a dynamic volume. Its body stays until its last direct link is cancelled.

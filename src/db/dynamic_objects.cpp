@@ -88,6 +88,18 @@ bool is_read_only(const gdb_sClass& cp) {
   return definition != nullptr && (definition->Flags & orv_mClassDef_RtReadOnly);
 }
 
+/// An unlinked record with its body. Linking would allocate that too, but ends the process if the size is too large.
+gdb_sObject* new_object(orv_tStatus* sts, const cdh_sFamily& family, orv_tCid cid, orv_tUInt32 size) {
+  gdb_sObject* object = gdb_AddObject(sts, family.name.orig, orv_cNOid, cid, size, family.poid, 0, orv_cNOid);
+  if (object == nullptr || size == 0) return object;
+
+  object->u.n.body = pool_RefAlloc(sts, gdbroot->rtdb, size);
+  if (object->u.n.body != pool_cNRef) return object;
+
+  pool_Free(nullptr, gdbroot->pool, object);
+  return nullptr;
+}
+
 orv_tStatus check_move(const gdb_sObject& object, const gdb_sObject& new_parent) {
   if (is_client(new_parent)) return GDH__BADPARENT;
 
@@ -138,11 +150,11 @@ gdb_sObject* dvol_CreateObject(orv_tStatus* sts, cdh_sParseName* pn, orv_tCid ci
   if (const orv_tStatus refusal = check_creation(*parent, segment.name.orig, oid); failed(refusal))
     return report(sts, refusal, nullptr);
 
-  gdb_sVolume* volume = volume_of(*parent);
-  if (oid == orv_cNOid) oid = next_free_identity(*volume, cid);
-
-  gdb_sObject* object = gdb_AddObject(sts, segment.name.orig, oid, cid, size, parent->g.oid, 0, orv_cNOid);
+  gdb_sObject* object = new_object(sts, segment, cid, size);
   if (object == nullptr) return nullptr;
+
+  gdb_sVolume* volume = volume_of(*parent);
+  object->g.oid = oid != orv_cNOid ? oid : next_free_identity(*volume, cid);
 
   // Neither step can fail, since the identity and the name are free.
   cvol_sNotify notice;
@@ -163,7 +175,7 @@ orv_tBoolean dvol_DeleteObject(orv_tStatus* sts, orv_tOid oid) {
 
   // The lookup lets the alias and mount clients of any volume through.
   if (!(object->l.flags & gdb_mLo_dynamic)) return report(sts, GDH__BADOBJTYPE, false);
-  if ((object->g.flags & net_mGo_isParent) && object->g.soid != orv_cNOid) return report(sts, GDH__CHILDREN, false);
+  if (has_children(*object) && object->g.soid != orv_cNOid) return report(sts, GDH__CHILDREN, false);
 
   cvol_sNotify notice;
   cvols_InitNotify(object, &notice, net_eMsg_deleteObject);
@@ -184,7 +196,7 @@ gdb_sObject* dvol_MoveObject(orv_tStatus* sts, orv_tOid oid, orv_tOid poid) {
   gdb_sObject* object = object_by_id(nullptr, oid);
   gdb_sObject* new_parent = object_by_id(nullptr, poid);
   if (object == nullptr || new_parent == nullptr) return report(sts, GDH__NOSUCHOBJ, nullptr);
-  if (!(object->l.flags & gdb_mLo_isNative)) return report(sts, GDH__REMOTE, nullptr);
+  if (!is_native(*object)) return report(sts, GDH__REMOTE, nullptr);
 
   gdb_sObject* old_parent = parent_of(*object);
   if (old_parent == nullptr) return report(sts, GDH__WEIRD, nullptr);

@@ -5,6 +5,7 @@
 
 #include "base/bugcheck.h"
 #include "base/status.h"
+#include "base/text.h"
 #include "db/gdb.h"
 #include "db/mvol.h"
 
@@ -37,18 +38,23 @@ void leave_child_list(gdb_sObject& child);
 /// that.
 void settle_parent(gdb_sObject& parent);
 
+// Names.
+
+inline std::string_view own_name(const gdb_sObject& object) { return text_of(object.g.f.name.orig); }
+
 /// Appends "[index]" to a name. False if it was cut.
 bool append_index(std::span<char> text, orv_tUInt32 index);
 
 // Classes.
 
+/// Classes nested deeper than this contain themselves. Definitions also come from other nodes, so a walk must end.
+inline constexpr int kMaxNesting = 100;
+
 /// The class in whose list the object belongs.
 orv_tCid listed_class(const gdb_sObject& object);
 
 /// False for a class's Template and for another node's object.
-inline bool is_listed(const gdb_sObject& object) {
-  return (object.l.flags & gdb_mLo_isNative) && (object.u.n.flags & gdb_mNo_inCidList);
-}
+inline bool is_listed(const gdb_sObject& object) { return is_native(object) && (object.u.n.flags & gdb_mNo_inCidList); }
 
 /// The attribute index, which is the end of its definition object's index.
 constexpr orv_tAix aix_of(const gdb_sObject& definition) { return definition.g.oid.oix & 0xfff; }

@@ -152,7 +152,7 @@ gdb_sObject* vol_LinkObject(orv_tStatus* sts, gdb_sVolume* vp, gdb_sObject* op, 
   if (!enter_tables(sts, *op, *vp, ilink)) return nullptr;
 
   set_references(*op, parent, *vp, ilink);
-  if (op->l.flags & gdb_mLo_isNative) link_native_part(*op, parent, *vp, ilink);
+  if (is_native(*op)) link_native_part(*op, parent, *vp, ilink);
   return op;
 }
 
@@ -165,5 +165,5 @@ void vol_UnlinkObject(orv_tStatus* /*sts*/, gdb_sVolume* /*vp*/, gdb_sObject* op
 
   leave_tables(*op, ilink);
   clear_references(*op, ilink);
-  if (op->l.flags & gdb_mLo_isNative) unlink_native_part(*op, parent, ilink);
+  if (is_native(*op)) unlink_native_part(*op, parent, ilink);
 }

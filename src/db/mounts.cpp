@@ -55,7 +55,7 @@ gdb_sAliasServer* vol_AddAliasClient(orv_tStatus* sts, gdb_sObject* op) {
 }
 
 gdb_sMountServer* vol_AddMountClient(orv_tStatus* sts, gdb_sObject* op) {
-  kModule.require(op->l.flags & gdb_mLo_isNative, "op->l.flags.b.isNative");
+  kModule.require(is_native(*op), "op->l.flags.b.isNative");
   kModule.require(op->g.flags & net_mGo_isMountClient, "op->g.flags.b.isMountClient");
   kModule.require(!(op->u.n.flags & gdb_mNo_inMountClientList), "!op->u.n.flags.b.inMountClientList");
 

@@ -36,7 +36,8 @@ struct mvol_sAttribute {
   orv_tUInt32 elem;
   orv_tTid tid;  ///< The attribute's type, or the identity of the whole body.
   orv_mAttrRef flags;
-  orv_tOName name;  ///< The attribute's dotted name without `idx`, cut if too long. Only a reference fills it.
+  orv_tOName name;   ///< The attribute's dotted name without `idx`. Only a reference fills it.
+  bool name_is_cut;  ///< It did not fit; what is left of it may name another attribute.
 };
 
 /// Enters a native object in its class's list and, if it is part of a class definition, in that class's record.
@@ -55,6 +56,7 @@ gdb_sClass* mvol_LinkClass(orv_tStatus* sts, gdb_sClass* cp, orv_tBitMask ilink)
 gdb_sClass* mvol_LinkSubClassToAttribute(orv_tStatus* sts, gdb_sClass* cp);
 
 /// Records in `catt_tt` where each class is embedded in others. Exactly once, after all classes are linked.
+/// `GDH__WEIRD` if an embedded class is missing or contains itself.
 void mvol_BuildCatt(orv_tStatus* sts);
 
 /// The first or last object of class `cid`, or the one after or before `oid` in that object's own class.

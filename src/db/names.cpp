@@ -32,18 +32,16 @@ class BackwardText {
   bool fits_ = true;
 };
 
-std::string_view name_of(const gdb_sObject& object) { return text_of(object.g.f.name.orig); }
-
 orv_tStatus write_object_name(std::span<char> buffer, const gdb_sObject& object, cdh_mName parts) {
   BackwardText text(buffer);
 
   const gdb_sObject* level = &object;
   while (!is_volume_object(*level)) {
     if (level == &object) {
-      if (parts & cdh_mName_object) text.prepend(name_of(*level));
+      if (parts & cdh_mName_object) text.prepend(own_name(*level));
     } else if (parts & cdh_mName_path) {
       text.prepend("-");
-      text.prepend(name_of(*level));
+      text.prepend(own_name(*level));
     }
 
     level = parent_of(*level);
@@ -52,7 +50,7 @@ orv_tStatus write_object_name(std::span<char> buffer, const gdb_sObject& object,
 
   if (parts & cdh_mName_volume) {
     text.prepend(":");
-    text.prepend(name_of(*level));
+    text.prepend(own_name(*level));
   }
   return text.finish() ? GDH__SUCCESS : GDH__NAMEBUF;
 }
@@ -60,7 +58,7 @@ orv_tStatus write_object_name(std::span<char> buffer, const gdb_sObject& object,
 bool append_attribute_name(std::span<char> buffer, const mvol_sAttribute& attribute, cdh_mName parts) {
   const bool dotted = buffer.front() != '\0' || (parts & cdh_mName_separator);
   if (dotted && !append_text(buffer, ".")) return false;
-  if (!append_text(buffer, text_of(attribute.name))) return false;
+  if (attribute.name_is_cut || !append_text(buffer, text_of(attribute.name))) return false;
 
   const bool indexed = attribute.idx != mvol_cNoIndex && (parts & cdh_mName_index);
   return !indexed || append_index(buffer, attribute.idx);

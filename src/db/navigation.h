@@ -97,6 +97,10 @@ inline auto volumes() { return list_of<gdb_sVolume>(gdbroot->db->vol_lh, offseto
 
 inline auto nodes() { return list_of<gdb_sNode>(gdbroot->db->nod_lh, offsetof(gdb_sNode, nod_ll)); }
 
+constexpr bool is_native(const gdb_sObject& object) { return (object.l.flags & gdb_mLo_isNative) != 0; }
+constexpr bool is_cached(const gdb_sObject& object) { return (object.l.flags & gdb_mLo_isCached) != 0; }
+constexpr bool is_local(const gdb_sObject& object) { return (object.l.flags & gdb_mLo_localKinds) != 0; }
+constexpr bool has_children(const gdb_sObject& object) { return (object.g.flags & net_mGo_isParent) != 0; }
 constexpr bool is_volume_object(const gdb_sObject& object) { return object.g.oid.oix == orv_cNOix; }
 
 /// True for an object that stands for another, whose identity is then in `g.soid`.

@@ -10,7 +10,7 @@ namespace {
 constexpr Module kModule{"rt_gdb"};
 
 void require_native(const gdb_sObject& object, int line = __builtin_LINE()) {
-  kModule.require(object.l.flags & gdb_mLo_isNative, "op->l.flags.b.isNative", line);
+  kModule.require(is_native(object), "op->l.flags.b.isNative", line);
 }
 
 void require_unlinked(const gdb_sObject& object) {

@@ -22,8 +22,7 @@ inline constexpr vol_mLink vol_mLink_noCidList = 1U << 17;
 inline constexpr vol_mLink vol_mLink_noAliasClientList = 1U << 18;
 inline constexpr vol_mLink vol_mLink_noMountClientList = 1U << 19;
 inline constexpr vol_mLink vol_mLink_noBody = 1U << 20;
-inline constexpr vol_mLink vol_mLink_noSub = 1U
-                                             << 21;  ///< In unlinking, invalidates the object's subscription servers.
+inline constexpr vol_mLink vol_mLink_noSub = 1U << 21;  ///< Unlinking invalidates its subscription servers.
 inline constexpr vol_mLink vol_mLink_noSan = 1U << 22;
 inline constexpr vol_mLink vol_mLink_coTouch = 1U << 24;
 

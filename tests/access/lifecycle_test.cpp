@@ -125,6 +125,7 @@ TEST_F(Lifecycle, RefusesWhatMakesNoSense) {
   EXPECT_EQ(create("_O0.1.2.3:45", &oid), GDH__NOSUCHOBJ);
   EXPECT_EQ(create("Dyn:Other", &oid, kSpareClass), HASH__NOTFOUND);
   EXPECT_EQ(gdh_CreateObject("Dyn:Other", kDrive, 0, &oid, object, 0, orv_cNOid), HASH__DUPLICATE);
+  EXPECT_EQ(create("Dyn:Other", &oid, kDrive, 0xffffffff), POOL__TOOBIG);
   EXPECT_EQ(oid, kMissing);
 
   EXPECT_EQ(gdh_DeleteObject(orv_cNOid), GDH__NOSUCHOBJ);

@@ -121,6 +121,8 @@ TEST_F(Navigation, PropertiesAreThoseOfTheAliasOrOfItsServer) {
   EXPECT_EQ(gdh_GetDynamicAttrSize(large, ".Nothing", &answer), GDH__ATTRIBUTE);
   EXPECT_EQ(answer, 400U);
   EXPECT_EQ(gdh_GetDynamicAttrSize(large, "", &answer), GDH__BADNAME);
+  orv::db::object_by_id(nullptr, large)->g.size = 4;
+  EXPECT_EQ(gdh_GetDynamicAttrSize(large, ".Gears[1]", &answer), GDH__SIZE);
 }
 
 TEST_F(Navigation, SecurityIsTheNodesChildOfThatNameAndClass) {

@@ -92,6 +92,7 @@ RunTime 1 2:03:04.50
 
   EXPECT_EQ(restore(text, blank.aref()), GDH__SUCCESS);
   EXPECT_EQ(dump(blank.aref()), text);
+  EXPECT_EQ(dump(cdh_ObjidToAref(twin)), text);
   EXPECT_EQ(pump->Flow, 0.25F);
   EXPECT_EQ(dump(aref("Blank.Spares[1]")), "Speed 60\nGears[0] 4\nGears[1] 5\nGears[2] 6\n");
 }
@@ -142,6 +143,7 @@ TEST_F(ObjectFile, HostileFileChangesOnlyWhatItNames) {
   EXPECT_STREQ(recipe->Code, "");
 
   EXPECT_EQ(gdh_FReadObject(path_of("nothing").c_str(), &drive.aref()), GDH__FILE);
+  EXPECT_EQ(gdh_FReadObject(directory().c_str(), &drive.aref()), GDH__FILE);
   ASSERT_TRUE(ok(gdh_SetObjectReadOnly(drive.oid())));
   EXPECT_EQ(restore("", drive.aref()), GDH__READONLY);
 }

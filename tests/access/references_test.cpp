@@ -88,6 +88,9 @@ TEST_F(References, EntriesThatFailDoNotHoldUpTheOthers) {
     EXPECT_EQ(entries[1].adrs, nullptr);
     EXPECT_EQ(orv::kind_of(ids[2]), cdh_eVid3_dlid);
     EXPECT_EQ(entries[2].adrs, &pump->Flow);
+
+    EXPECT_EQ(gdh_RefObjectInfo(c.bad.fullname, &entries[2].adrs, &ids[2], 4), c.sts);
+    EXPECT_EQ(ids[2], orv_cNRefId);
   }
 
   gdh_UnrefObjectInfoAll();
@@ -102,6 +105,8 @@ TEST_F(References, MissingBufferSizeSubscribesNothing) {
 
   void* address = nullptr;
   EXPECT_EQ(gdh_RefObjectInfo(std::string(400, 'x').c_str(), &address, nullptr, 4), GDH__NAMELEN);
+  std::ranges::fill(entries[0].fullname, 'x');
+  EXPECT_EQ(gdh_RefObjectInfoList(1, entries, nullptr), GDH__NAMELEN);
 }
 
 TEST_F(References, CancellingAllSparesOtherProcesses) {

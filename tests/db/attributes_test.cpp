@@ -241,7 +241,7 @@ TEST_F(Attributes, AnObjectIsLookedUpAgainAfterItsClassWasFetched) {
   EXPECT_EQ(attribute.value().op, &object("Far:Copy"));
 }
 
-TEST_F(Attributes, ADeepNameIsCutButStillResolves) {
+TEST_F(Attributes, ADeepAttributeResolvesButHasNoName) {
   orv_tCid inner = kPoint;
   for (orv_tCid cid = 0x50100; cid < 0x50150; inner = cid, cid += 8) {
     plant.classes.define("Level" + std::to_string(cid), cid, sizeof(Point))
@@ -254,7 +254,7 @@ TEST_F(Attributes, ADeepNameIsCutButStillResolves) {
   EXPECT_EQ(std::string(sample.name).size(), sizeof sample.name - 1);
   EXPECT_EQ(std::tuple(sample.offs, sample.idx, sample.tid), std::tuple(6U, 1U, orv_eType_Int16));
 
-  orv_tOName name;
+  orv_tAName name;
   EXPECT_EQ(vol_AttributeToName(&sts, &sample, kFullName, name, sizeof name), nullptr);
   EXPECT_EQ(sts, GDH__NAMEBUF);
 }

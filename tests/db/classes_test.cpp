@@ -79,6 +79,14 @@ TEST_F(Definitions, ABigEndianVolumeIsDecodedAndItsClassKeepsItsObjects) {
   EXPECT_EQ(sts, GDH__NO_TYPE);
 }
 
+TEST_F(Definitions, ABodyThatIsTooShortIsNotDecoded) {
+  open();
+  begin(co_eBO_big);
+  const gdb_sObject* cut = add("Cut", kBodyIndex | 1, kBodyIndex, orv_eClass_Param, orv_sParInfo{.Size = 4});
+  EXPECT_FALSE(cut->u.n.flags & gdb_mNo_bodyDecoded);
+  EXPECT_EQ(body_at<orv_sParInfo>(cut->u.n.body)->Size, 4U);
+}
+
 TEST_F(Definitions, ADefinitionThatContradictsItselfEndsTheProcess) {
   open();
   begin(co_eBO_little);
@@ -252,6 +260,13 @@ TEST_F(Instances, ClassesAreFoundByNameAndLinkedToTheirAttributes) {
 
   room->attr[0].tid = 8;
   expect_death([&] { mvol_LinkSubClassToAttribute(&sts, room); }, GDH__WEIRD, "No sub class");
+}
+
+TEST_F(Instances, AClassThatContainsItselfHasNoTreeOfInstances) {
+  open();
+  class_by_id(nullptr, kRoom)->attr[0].tid = kRoom;
+  mvol_BuildCatt(&sts);
+  EXPECT_EQ(sts, GDH__WEIRD);
 }
 
 }  // namespace
