@@ -59,8 +59,8 @@ void define_gpio(Classes& classes) {
 template <class Body>
 ClassDefinition& define_one_wire_card(Classes& classes, const char* name, orv_tCid cid) {
   return classes.define<Body>(name, cid)
-      .with({ORV_MEMBER(Super), ORV_STATUS(Status), ORV_MEMBER(Family), ORV_MEMBER(Resolution),
-             ORV_MEMBER(ScanInterval)})
+      .with(
+          {ORV_MEMBER(Super), ORV_STATUS(Status), ORV_MEMBER(Family), ORV_MEMBER(Resolution), ORV_MEMBER(ScanInterval)})
       .initially(&orv_sClass_BaseIOCard::MaxNoOfChannels, 1);
 }
 

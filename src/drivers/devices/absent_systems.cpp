@@ -14,43 +14,23 @@ orv_tStatus idle_card(io_tCtx, io_sAgent*, io_sRack*, io_sCard*) { return IO__SU
 }  // namespace
 
 constinit const orv_sMethodBinding orv_gEpl_MN_IoMethods[] = {
-    {"IoAgentInit", no_agent},
-    {"IoAgentClose", no_agent},
-    {"IoAgentRead", no_agent},
-    {"IoAgentWrite", no_agent},
-    {},
+    {"IoAgentInit", no_agent}, {"IoAgentClose", no_agent}, {"IoAgentRead", no_agent}, {"IoAgentWrite", no_agent}, {},
 };
 
 constinit const orv_sMethodBinding orv_gEpl_Module_IoMethods[] = {
-    {"IoCardInit", idle_card},
-    {"IoCardRead", idle_card},
-    {"IoCardWrite", idle_card},
-    {"IoCardClose", idle_card},
-    {},
+    {"IoCardInit", idle_card}, {"IoCardRead", idle_card}, {"IoCardWrite", idle_card}, {"IoCardClose", idle_card}, {},
 };
 
 constinit const orv_sMethodBinding orv_gEpl_CNServer_IoMethods[] = {
-    {"IoRackInit", no_rack},
-    {"IoRackClose", no_rack},
-    {"IoRackRead", no_rack},
-    {"IoRackWrite", no_rack},
-    {},
+    {"IoRackInit", no_rack}, {"IoRackClose", no_rack}, {"IoRackRead", no_rack}, {"IoRackWrite", no_rack}, {},
 };
 
 constinit const orv_sMethodBinding orv_gEpl_CNServerModule_IoMethods[] = {
-    {"IoCardInit", idle_card},
-    {"IoCardRead", idle_card},
-    {"IoCardWrite", idle_card},
-    {"IoCardClose", idle_card},
-    {},
+    {"IoCardInit", idle_card}, {"IoCardRead", idle_card}, {"IoCardWrite", idle_card}, {"IoCardClose", idle_card}, {},
 };
 
 constinit const orv_sMethodBinding orv_gHilscher_cifX_Master_IoMethods[] = {
-    {"IoAgentInit", no_agent},
-    {"IoAgentClose", no_agent},
-    {"IoAgentRead", no_agent},
-    {"IoAgentWrite", no_agent},
-    {},
+    {"IoAgentInit", no_agent}, {"IoAgentClose", no_agent}, {"IoAgentRead", no_agent}, {"IoAgentWrite", no_agent}, {},
 };
 
 constinit const orv_sMethodBinding orv_gHilscher_cifX_Module_IoMethods[] = {
@@ -60,19 +40,11 @@ constinit const orv_sMethodBinding orv_gHilscher_cifX_Module_IoMethods[] = {
 };
 
 constinit const orv_sMethodBinding orv_gHilscher_cifX_PnController_IoMethods[] = {
-    {"IoAgentInit", no_agent},
-    {"IoAgentClose", no_agent},
-    {"IoAgentRead", no_agent},
-    {"IoAgentWrite", no_agent},
-    {},
+    {"IoAgentInit", no_agent}, {"IoAgentClose", no_agent}, {"IoAgentRead", no_agent}, {"IoAgentWrite", no_agent}, {},
 };
 
 constinit const orv_sMethodBinding orv_gNodave_PLC_IoMethods[] = {
-    {"IoRackInit", no_rack},
-    {"IoRackRead", no_rack},
-    {"IoRackWrite", no_rack},
-    {"IoRackClose", no_rack},
-    {},
+    {"IoRackInit", no_rack}, {"IoRackRead", no_rack}, {"IoRackWrite", no_rack}, {"IoRackClose", no_rack}, {},
 };
 
 constinit const orv_sMethodBinding orv_gNodave_Transaction_IoMethods[] = {
@@ -83,11 +55,7 @@ constinit const orv_sMethodBinding orv_gNodave_Transaction_IoMethods[] = {
 };
 
 constinit const orv_sMethodBinding orv_gPiFace_Digital_IoMethods[] = {
-    {"IoCardInit", no_card},
-    {"IoCardClose", no_card},
-    {"IoCardRead", no_card},
-    {"IoCardWrite", no_card},
-    {},
+    {"IoCardInit", no_card}, {"IoCardClose", no_card}, {"IoCardRead", no_card}, {"IoCardWrite", no_card}, {},
 };
 
 constinit const orv_sMethodBinding orv_gUSB_Agent_IoMethods[] = {
@@ -97,9 +65,5 @@ constinit const orv_sMethodBinding orv_gUSB_Agent_IoMethods[] = {
 };
 
 constinit const orv_sMethodBinding orv_gVelleman_K8055_Board_IoMethods[] = {
-    {"IoCardInit", no_card},
-    {"IoCardClose", no_card},
-    {"IoCardRead", no_card},
-    {"IoCardWrite", no_card},
-    {},
+    {"IoCardInit", no_card}, {"IoCardClose", no_card}, {"IoCardRead", no_card}, {"IoCardWrite", no_card}, {},
 };

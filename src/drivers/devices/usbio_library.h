@@ -18,7 +18,8 @@ int USBIO_ConfigAI(int* Handle, int Value);
 int USBIO_ConfigAO(int* Handle, int Value);
 int USBIO_ConfigCounter(int* Handle, int Value);
 /// `TimeOut` is in milliseconds. The two arrays have an element for each port.
-int USBIO_ConfigWatchdog(int* Handle, int Active, int TimeOut, int Reset, unsigned char* PortMask, unsigned char* Port, int AOfunction);
+int USBIO_ConfigWatchdog(int* Handle, int Active, int TimeOut, int Reset, unsigned char* PortMask, unsigned char* Port,
+                         int AOfunction);
 
 int USBIO_ReadDI(int* Handle, int Port, int* Value);
 /// `Channel` is 1 to 8.

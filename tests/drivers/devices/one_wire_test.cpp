@@ -132,9 +132,9 @@ TEST_F(OneWireOutput, LimitsItsValueBeforeScalingIt) {
     orv_eDataRepEnum representation;
     const char* text;
   } cases[] = {
-      {255, 100, orv_eDataRepEnum_Int16, "255"},  {255, 500, orv_eDataRepEnum_Int16, "255"},
+      {255, 100, orv_eDataRepEnum_Int16, "255"},     {255, 500, orv_eDataRepEnum_Int16, "255"},
       {100, -2.5F, orv_eDataRepEnum_Int16, "65533"}, {100, NAN, orv_eDataRepEnum_Int16, "0"},
-      {1e5F, 70, orv_eDataRepEnum_Int16, "65535"}, {100, 2.5F, orv_eDataRepEnum_Float32, "2.500000"},
+      {1e5F, 70, orv_eDataRepEnum_Int16, "65535"},   {100, 2.5F, orv_eDataRepEnum_Float32, "2.500000"},
   };
   for (const auto& c : cases) {
     scale(*valve.channel, c.raw_at_hundred, 100);
@@ -174,8 +174,10 @@ TEST(OneWireText, AFormatNeedsExactlyOneConversionThatSuitsTheValue) {
     std::string of_integer;
     std::string of_float;
   } cases[] = {
-      {"%#06x%%", "0x001a%", "1.500000"}, {"v=%+.1lf", "26", "v=+1.5"},
-      {"%-4g|", "26", "1.5 |"},           {"%100u", std::string(79, ' '), "1.500000"},
+      {"%#06x%%", "0x001a%", "1.500000"},
+      {"v=%+.1lf", "26", "v=+1.5"},
+      {"%-4g|", "26", "1.5 |"},
+      {"%100u", std::string(79, ' '), "1.500000"},
   };
   orv_tString80 buffer;
   for (const auto& c : cases) {
@@ -183,7 +185,8 @@ TEST(OneWireText, AFormatNeedsExactlyOneConversionThatSuitsTheValue) {
     EXPECT_EQ(format_float(buffer, c.format, 1.5F), c.of_float);
   }
 
-  for (const char* refused : {"", "on", "%%d", "%s", "%d%n", "%d%d", "%f%f", "%*d", "%.*f", "%1$d", "%ld", "%Lf", "%d%"}) {
+  for (const char* refused :
+       {"", "on", "%%d", "%s", "%d%n", "%d%d", "%f%f", "%*d", "%.*f", "%1$d", "%ld", "%Lf", "%d%"}) {
     EXPECT_EQ(format_integer(buffer, refused, 26), "26") << refused;
     EXPECT_EQ(format_float(buffer, refused, 1.5F), "1.500000") << refused;
   }

@@ -15,8 +15,8 @@ class FakeSlave : public RootedFiles {
   using RootedFiles::RootedFiles;
 
   bool control(const orv::Descriptor&, unsigned long request, void* argument) override {
-    settings.emplace_back(request, _IOC_SIZE(request) == 1 ? orv::load<std::uint8_t>(argument)
-                                                           : orv::load<std::uint32_t>(argument));
+    settings.emplace_back(
+        request, _IOC_SIZE(request) == 1 ? orv::load<std::uint8_t>(argument) : orv::load<std::uint32_t>(argument));
     errno = EINVAL;
     return request != refused_request;
   }

@@ -56,8 +56,9 @@ TEST_F(UsbIo, ConfiguresReadsAndWritesAllThreePorts) {
   valve.value() = 2.5F;
   ASSERT_EQ(scan(), IO__SUCCESS);
 
-  EXPECT_THAT(library.take_calls(), ElementsAre("2 ReadDI 1", "2 ReadADVal 1", "2 ReadADVal 3", "2 ReadDI 3",
-                                                "2 ReadCounter", "2 WriteDO 1 128", "2 WriteDO 3 2", "2 WriteAO 2 2.5"));
+  EXPECT_THAT(library.take_calls(),
+              ElementsAre("2 ReadDI 1", "2 ReadADVal 1", "2 ReadADVal 3", "2 ReadDI 3", "2 ReadCounter",
+                          "2 WriteDO 1 128", "2 WriteDO 3 2", "2 WriteAO 2 2.5"));
   EXPECT_EQ(button.value(), 1);
   EXPECT_EQ(door.value(), 0);
   EXPECT_EQ(level.value(), 512);
