@@ -122,8 +122,6 @@ orv_tStatus start(io_sServerLocal& local, const io_sRack& rack) {
   return IO__SUCCESS;
 }
 
-// Modbus_RTU_Server
-
 orv_tStatus IoRackInit(io_tCtx, io_sAgent*, io_sRack* rp) {
   errh_Info("Init of Modbus RTU Server %s", path_name(*rp).c_str());
 
@@ -142,28 +140,7 @@ orv_tStatus IoRackClose(io_tCtx, io_sAgent*, io_sRack* rp) {
   return IO__SUCCESS;
 }
 
-// Modbus_RTU_ServerModule
-
-/// Null unless the rack is a server whose modules are to convert.
-const Service* service_of(const io_sRack& rack) {
-  const auto* local = rack.Local.get<io_sServerLocal>();
-  return local != nullptr && is_serving(local->server) ? &local->service : nullptr;
-}
-
-orv_tStatus IoCardInit(io_tCtx, io_sAgent*, io_sRack*, io_sCard* cp) {
-  io::body_of<orv_sClass_Modbus_RTU_ServerModule>(*cp).Status = orv_eModbusModule_StatusEnum_StatusUnknown;
-  return IO__SUCCESS;
-}
-
-orv_tStatus IoCardRead(io_tCtx ctx, io_sAgent*, io_sRack* rp, io_sCard* cp) {
-  if (const Service* service = service_of(*rp)) read_module(ctx, *rp, *cp, *service);
-  return IO__SUCCESS;
-}
-
-orv_tStatus IoCardWrite(io_tCtx ctx, io_sAgent*, io_sRack* rp, io_sCard* cp) {
-  if (const Service* service = service_of(*rp)) write_module(ctx, *cp, *service);
-  return IO__SUCCESS;
-}
+using CardMethods = ModuleMethods<orv_sClass_Modbus_RTU_ServerModule, Server, io_sServerLocal>;
 
 }  // namespace
 }  // namespace orv::modbus::rtu
@@ -179,8 +156,8 @@ constinit const orv_sMethodBinding orv_gModbus_RTU_Server_IoMethods[] = {
 };
 
 constinit const orv_sMethodBinding orv_gModbus_RTU_ServerModule_IoMethods[] = {
-    {"IoCardInit", rtu::IoCardInit},
-    {"IoCardRead", rtu::IoCardRead},
-    {"IoCardWrite", rtu::IoCardWrite},
+    {"IoCardInit", rtu::CardMethods::IoCardInit},
+    {"IoCardRead", rtu::CardMethods::IoCardRead},
+    {"IoCardWrite", rtu::CardMethods::IoCardWrite},
     {},
 };

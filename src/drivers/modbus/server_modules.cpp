@@ -3,10 +3,8 @@
 #include <limits>
 
 #include "base/errh.h"
-#include "drivers/modbus/classes.h"
 #include "io/bus_area.h"
 #include "io/convert.h"
-#include "io/driver.h"
 
 namespace orv::modbus {
 namespace {

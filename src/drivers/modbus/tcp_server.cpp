@@ -117,8 +117,6 @@ void show(io_sServerLocal& local, ByteView area, ByteSpan attribute) {
   std::copy_n(area.begin(), std::min(area.size(), attribute.size()), attribute.begin());
 }
 
-// Modbus_TCP_Server
-
 orv_tStatus IoRackInit(io_tCtx ctx, io_sAgent*, io_sRack* rp) {
   catch_broken_pipes();
   errh_Info("Init of Modbus TCP Server %s", path_name(*rp).c_str());
@@ -147,28 +145,7 @@ orv_tStatus IoRackClose(io_tCtx, io_sAgent*, io_sRack* rp) {
   return IO__SUCCESS;
 }
 
-// Modbus_TCP_ServerModule
-
-/// Null unless the rack is a server whose modules are to convert.
-const Service* service_of(const io_sRack& rack) {
-  const auto* local = rack.Local.get<io_sServerLocal>();
-  return local != nullptr && is_serving(io::body_of<Server>(rack)) ? &local->service : nullptr;
-}
-
-orv_tStatus IoCardInit(io_tCtx, io_sAgent*, io_sRack*, io_sCard* cp) {
-  io::body_of<orv_sClass_Modbus_TCP_ServerModule>(*cp).Status = orv_eModbusModule_StatusEnum_StatusUnknown;
-  return IO__SUCCESS;
-}
-
-orv_tStatus IoCardRead(io_tCtx ctx, io_sAgent*, io_sRack* rp, io_sCard* cp) {
-  if (const Service* service = service_of(*rp)) read_module(ctx, *rp, *cp, *service);
-  return IO__SUCCESS;
-}
-
-orv_tStatus IoCardWrite(io_tCtx ctx, io_sAgent*, io_sRack* rp, io_sCard* cp) {
-  if (const Service* service = service_of(*rp)) write_module(ctx, *cp, *service);
-  return IO__SUCCESS;
-}
+using CardMethods = ModuleMethods<orv_sClass_Modbus_TCP_ServerModule, Server, io_sServerLocal>;
 
 }  // namespace
 }  // namespace orv::modbus::tcp
@@ -184,8 +161,8 @@ constinit const orv_sMethodBinding orv_gModbus_TCP_Server_IoMethods[] = {
 };
 
 constinit const orv_sMethodBinding orv_gModbus_TCP_ServerModule_IoMethods[] = {
-    {"IoCardInit", tcp::IoCardInit},
-    {"IoCardRead", tcp::IoCardRead},
-    {"IoCardWrite", tcp::IoCardWrite},
+    {"IoCardInit", tcp::CardMethods::IoCardInit},
+    {"IoCardRead", tcp::CardMethods::IoCardRead},
+    {"IoCardWrite", tcp::CardMethods::IoCardWrite},
     {},
 };
