@@ -51,7 +51,8 @@ void define_slave(Classes& classes) {
              ORV_MEMBER(HardwareRelease), ORV_MEMBER(SoftwareRelease)})
       .with({ORV_MEMBER(PNOIdent), ORV_MEMBER(GroupIdent), ORV_MEMBER(WdFact1), ORV_MEMBER(WdFact2),
              ORV_MEMBER(StartupTime), ORV_MEMBER(PrmUserDataLen), ORV_MEMBER(PrmUserData), ORV_MEMBER(AutoConfigure),
-             ORV_MEMBER(ConfigDataLen), ORV_MEMBER(ConfigData), ORV_MEMBER(SlaveUserDataLen), ORV_MEMBER(SlaveUserData)})
+             ORV_MEMBER(ConfigDataLen), ORV_MEMBER(ConfigData), ORV_MEMBER(SlaveUserDataLen),
+             ORV_MEMBER(SlaveUserData)})
       .with({ORV_MEMBER(BytesOfInput), ORV_MEMBER(BytesOfOutput), ORV_MEMBER(BytesOfDiag), ORV_MEMBER(OffsetInputs),
              ORV_MEMBER(OffsetOutputs), ORV_MEMBER(Inputs), ORV_MEMBER(Outputs), ORV_MEMBER(Diag),
              ORV_MASK(StationStatus1), ORV_MASK(StationStatus2), ORV_MASK(StationStatus3)})

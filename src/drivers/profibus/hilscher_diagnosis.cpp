@@ -178,7 +178,8 @@ void dpm_ddlm_answer_msg_print_error(const io_sAgent& agent, const RCS_MESSAGE& 
   if (answer.a == kSlaveDiagnosis) {
     const int station = std::bit_cast<RCS_MESSAGETELEGRAM_10>(answer).device_adr;
     const char* text = text_for(answer.f, kDiagnosisErrors);
-    if (text != nullptr) errh_Info("Profibus DP Master %s - Station %d - DDLM Slave Diag: %s", agent.Name, station, text);
+    if (text != nullptr)
+      errh_Info("Profibus DP Master %s - Station %d - DDLM Slave Diag: %s", agent.Name, station, text);
   } else if (answer.a == kDownload) {
     const char* text = text_for(answer.f, kDownloadErrors);
     if (text != nullptr) errh_Info("Profibus DP Master %s - DDLM Download: %s", agent.Name, text);

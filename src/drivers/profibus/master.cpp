@@ -14,7 +14,8 @@ constexpr std::chrono::milliseconds kHandOverTime{20};
 
 orv_tStatus status_meant_by(const T_DP_DIAG_DATA& diagnosis) {
   constexpr orv_tBitMask kHarmless1 = orv_mPbStationStatus1Mask_ExternalDiag;
-  constexpr orv_tBitMask kHarmless2 = orv_mPbStationStatus2Mask_Default | orv_mPbStationStatus2Mask_ResponseMonitoringOn;
+  constexpr orv_tBitMask kHarmless2 =
+      orv_mPbStationStatus2Mask_Default | orv_mPbStationStatus2Mask_ResponseMonitoringOn;
   constexpr orv_tBitMask kRefused = orv_mPbStationStatus1Mask_ConfigFault | orv_mPbStationStatus1Mask_ParamFault;
   const std::uint8_t first = diagnosis.station_status_1;
   const std::uint8_t second = diagnosis.station_status_2;

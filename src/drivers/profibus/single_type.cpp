@@ -418,4 +418,3 @@ constinit const orv_sMethodBinding orv_gPb_Io_IoMethods[] = {
     {"IoCardClose", IoCardClose},
     {},
 };
-

@@ -130,10 +130,10 @@ void DpEvents::enter_mode(orv_tStatus sts, const char* text) {
 
 void log_diagnosis(const T_DP_GET_SLAVE_DIAG_CON& header, const T_DP_DIAG_DATA& standard, unsigned extended_size) {
   orv_tString132 text;
-  format_text(text, "Slave [%3hhu] [0x%04hX]: Status = 0x%02hhX 0x%02hhX 0x%02hhX, Master = %3hhu, Ext = %u, Diags = %hu",
-              header.rem_add, std::uint16_t{standard.ident_number}, standard.station_status_1,
-              standard.station_status_2, standard.station_status_3, standard.master_add, extended_size,
-              header.diag_entries);
+  format_text(
+      text, "Slave [%3hhu] [0x%04hX]: Status = 0x%02hhX 0x%02hhX 0x%02hhX, Master = %3hhu, Ext = %u, Diags = %hu",
+      header.rem_add, std::uint16_t{standard.ident_number}, standard.station_status_1, standard.station_status_2,
+      standard.station_status_3, standard.master_add, extended_size, header.diag_entries);
   errh_Info("Profibus DP slave diag - %s", text);
 }
 
@@ -173,7 +173,9 @@ void handle_dp_event(const agent_args& args, const T_PROFI_SERVICE_DESCR& descri
   if (descriptor.primitive == kIndication) DpEvents(args).indication(descriptor, data);
 }
 
-bool is_among(std::uint8_t service, ByteView services) { return std::ranges::find(services, service) != services.end(); }
+bool is_among(std::uint8_t service, ByteView services) {
+  return std::ranges::find(services, service) != services.end();
+}
 
 void handle_fdl_event(const io_sAgent& agent, const T_PROFI_SERVICE_DESCR& descriptor, ByteView data) {
   static constexpr std::uint8_t kTelegrams[] = {kFdlSda.number, kFdlSdn.number, kFdlSrd.number};

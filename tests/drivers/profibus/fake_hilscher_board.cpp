@@ -37,8 +37,8 @@ int FakeHilscherBoard::DevGetTaskState(Device device, int task, orv::ByteSpan st
 }
 
 void FakeHilscherBoard::answer(const Bytes& request) {
-  Bytes reply = {request[kSender], request[kReceiver], 0, request[kNumber], request[kCommand], errors[request[kNumber]],
-                 0, 0};
+  Bytes reply = {request[kSender],  request[kReceiver],       0, request[kNumber],
+                 request[kCommand], errors[request[kNumber]], 0, 0};
 
   if (request[kCommand] == kDiagnosisCommand) {
     const std::uint8_t address = request[kData];

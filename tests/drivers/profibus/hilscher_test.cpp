@@ -99,7 +99,8 @@ TEST_F(HilscherPlant, DownloadsEachSlaveWithItsAddressTableAndThenTheBus) {
   const Bytes parameters = {12, 0, 0x88, 0x22, 0x23, 0, 0xAB, 0xCD, 0x21, 0xA1, 0xA2, 0xA3, 4, 0, 0xC1, 0xC2};
   const Bytes first = joined({{44, 0, 0x80, 0}, Bytes(12), parameters, {10, 0, 2, 1, 0, 0x80, 3, 0x80, 0, 0x80, 2, 0}});
   const Bytes second = joined({{42, 0, 0x80, 0}, Bytes(12), parameters, {8, 0, 1, 1, 5, 0x80, 1, 0x80, 2, 0}});
-  const Bytes bus = {32, 0, 0, 6, 2, 1, 4, 3, 6, 5, 7, 8, 12, 11, 10, 9, 13, 14, 15, 0x80, 18, 17, 20, 19, 22, 21, 0, 1};
+  const Bytes bus = {32, 0, 0,  6,  2,  1,    4,  3,  6,  5,  7,  8,  12, 11,
+                     10, 9, 13, 14, 15, 0x80, 18, 17, 20, 19, 22, 21, 0,  1};
   EXPECT_THAT(board.take_messages(), ElementsAre(joined({{3, 16, 48, 1, 0, 0, 68, 0}, {0, 3, 0, 0}, first}),
                                                  joined({{3, 16, 46, 2, 0, 0, 68, 0}, {0, 10, 0, 0}, second}),
                                                  joined({{3, 16, 35, 3, 0, 0, 68, 0}, {0, 127, 0, 0}, bus, Bytes(3)})));
@@ -120,10 +121,10 @@ TEST_F(HilscherPlant, DataLiesWhereTheAddressTablesSay) {
   scan();
   EXPECT_EQ(std::tuple(count.value(), total.value()), std::tuple(0x0102, 0x03040506));
   EXPECT_EQ(part(board.outputs, 0, 4), (Bytes{1, 8, 7, 0}));
-  EXPECT_THAT(board.calls, ElementsAre("DevTriggerWatchDog 1 1 0", "DevExchangeIO 1 0 5 100", "DevTriggerWatchDog 1 1 1",
-                                       "DevExchangeIO 1 0 4 100", "DevGetTaskState 1 2", "DevGetMessage 1 0",
-                                       "DevTriggerWatchDog 1 1 2", "DevExchangeIO 1 1 0 100", "DevTriggerWatchDog 1 1 3",
-                                       "DevExchangeIO 1 2 0 100"));
+  EXPECT_THAT(board.calls, ElementsAre("DevTriggerWatchDog 1 1 0", "DevExchangeIO 1 0 5 100",
+                                       "DevTriggerWatchDog 1 1 1", "DevExchangeIO 1 0 4 100", "DevGetTaskState 1 2",
+                                       "DevGetMessage 1 0", "DevTriggerWatchDog 1 1 2", "DevExchangeIO 1 1 0 100",
+                                       "DevTriggerWatchDog 1 1 3", "DevExchangeIO 1 2 0 100"));
 
   board.failing = "DevExchangeIO";
   other->DisableSlave = 1;
@@ -243,8 +244,8 @@ TEST_F(Hilscher, LeavesTheBoardUnconfiguredWhereThatIsNotItsBusiness) {
 TEST_F(Hilscher, FollowsTheBoardsModeAndLogsItsOwnErrors) {
   start_bus();
 
-  for (const auto& [mode, status] : {std::pair{64, PB__STOPPED}, {64, PB__STOPPED}, {128, PB__CLEARED},
-                                     {5, PB__CLEARED}, {192, PB__NORMAL}}) {
+  for (const auto& [mode, status] :
+       {std::pair{64, PB__STOPPED}, {64, PB__STOPPED}, {128, PB__CLEARED}, {5, PB__CLEARED}, {192, PB__NORMAL}}) {
     board.task_state[kMode] = mode;
     scan();
     EXPECT_EQ(master->Status, status);
@@ -296,9 +297,10 @@ TEST_F(Hilscher, DiscardsAnswersThatHoldNoDiagnosis) {
   report({{3, missing}});
   report({{2, missing}, {3, missing}});
   EXPECT_EQ(std::tuple(slave->Status, slave->BytesOfDiag), std::tuple(PB__NORMAL, 0));
-  EXPECT_THAT(log.lines(),
-              ElementsAre("I Profibus DP Master Plant:Node-Bus - Station 3 - DDLM Slave Diag: no response of the station",
-                          "I Profibus DP Master Plant:Node-Bus - Received diagnostic message from unknown slave 2"));
+  EXPECT_THAT(
+      log.lines(),
+      ElementsAre("I Profibus DP Master Plant:Node-Bus - Station 3 - DDLM Slave Diag: no response of the station",
+                  "I Profibus DP Master Plant:Node-Bus - Received diagnostic message from unknown slave 2"));
 
   scan();
   EXPECT_EQ(slave->Status, PB__NOCONN) << "the answer behind the unknown slave's has waited";

@@ -170,8 +170,9 @@ TEST_F(SingleType, BitsFollowTheOrientationOfABigEndianSlave) {
     Bytes bytes;
     orv_tUInt32 word;
   } cases[] = {
-      {kLittle, 32, {1, 2, 3, 4}, 0x04030201}, {kBig, 8, {1, 2, 3, 4}, 0x04030201}, {kBig, 16, {1, 2, 3, 4}, 0x03040102},
-      {kBig, 32, {1, 2, 3, 4}, 0x01020304},    {kBig, 16, {0x01, 0x80}, 0x0180},
+      {kLittle, 32, {1, 2, 3, 4}, 0x04030201}, {kBig, 8, {1, 2, 3, 4}, 0x04030201},
+      {kBig, 16, {1, 2, 3, 4}, 0x03040102},    {kBig, 32, {1, 2, 3, 4}, 0x01020304},
+      {kBig, 16, {0x01, 0x80}, 0x0180},
   };
   for (const auto& c : cases) {
     slave->ByteOrdering = c.order;

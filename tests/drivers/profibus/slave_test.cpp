@@ -206,8 +206,7 @@ TEST_F(DpSlave, IsDisabledByItsOwnSwitchOrItsMasters) {
   const auto repeater = add_repeater();
   ASSERT_EQ(init_io(), IO__SUCCESS);
 
-  for (const auto& [bus, own, expected] :
-       {std::tuple{1, 0, PB__DISABLED}, {0, 1, PB__DISABLED}, {2, 2, PB__NOCONN}}) {
+  for (const auto& [bus, own, expected] : {std::tuple{1, 0, PB__DISABLED}, {0, 1, PB__DISABLED}, {2, 2, PB__NOCONN}}) {
     master->DisableBus = bus;
     for (Slave* s : {&*slave, &repeater->Super}) {
       s->DisableSlave = own;

@@ -54,13 +54,13 @@ TEST_F(Softing, ColdStartConfiguresTheBoardAndStepsToOperate) {
                                    {0, 12, 0x88, 0x22, 0x23, 0, 0xAB, 0xCD, 0x21, 0xA1, 0xA2, 0xA3},
                                    {0, 4, 0xC1, 0xC2},
                                    {0, 4, 0, 0, 0, 2}});
-  EXPECT_THAT(board.take_requests(),
-              ElementsAre(Request{5, 27, joined({configuration, Bytes(24)})},
-                          Request{11, 193, {0, 0, 2, 3, 0xFF, 0xE0, 0xFF}},
-                          Request{11, 225, joined({{66, 0, 0, 127, 0, 0}, bus, Bytes(6), {0, 34}, Bytes(32)})},
-                          Request{11, 225, joined({{38, 0, 0, 3, 0, 0}, parameters})}, Request{11, 232, {6, 3}},
-                          Request{11, 194, {0, 128, 64, 0}}, Request{11, 194, {0, 128, 128, 0}},
-                          Request{11, 194, {0, 128, 192, 0}}));
+  EXPECT_THAT(
+      board.take_requests(),
+      ElementsAre(Request{5, 27, joined({configuration, Bytes(24)})}, Request{11, 193, {0, 0, 2, 3, 0xFF, 0xE0, 0xFF}},
+                  Request{11, 225, joined({{66, 0, 0, 127, 0, 0}, bus, Bytes(6), {0, 34}, Bytes(32)})},
+                  Request{11, 225, joined({{38, 0, 0, 3, 0, 0}, parameters})}, Request{11, 232, {6, 3}},
+                  Request{11, 194, {0, 128, 64, 0}}, Request{11, 194, {0, 128, 128, 0}},
+                  Request{11, 194, {0, 128, 192, 0}}));
   EXPECT_EQ(board.opened_board, 1);
   EXPECT_EQ(std::tuple(master->NumberSlaves, slave->Status), std::tuple(1, PB__NOCONN));
   EXPECT_TRUE(log.contains("I Download Profibus DP Slave config - Node-Bus-S"));
@@ -230,7 +230,8 @@ TEST_F(Softing, LeadsTheBoardBackToOperate) {
   EXPECT_THAT(log.lines(), ElementsAre("I Profibus DP Master Plant:Node-Bus - Mode changed to STOP",
                                        "I Profibus DP Master Plant:Node-Bus to state CLEARED",
                                        "I Profibus DP Master Plant:Node-Bus to state OPERATE"));
-  EXPECT_THAT(board.take_requests(), ElementsAre(Request{11, 194, {0, 128, 128, 0}}, Request{11, 194, {0, 128, 192, 0}}));
+  EXPECT_THAT(board.take_requests(),
+              ElementsAre(Request{11, 194, {0, 128, 128, 0}}, Request{11, 194, {0, 128, 192, 0}}));
 
   board.answer(194, {kNegative});
   deliver(mode_change(128));
@@ -294,8 +295,8 @@ TEST_F(Softing, FetchesWaitingDiagnosesOneAtATime) {
 
   deliver(diagnosis(3, 0, 0, {}, -1, kConfirmation));
   EXPECT_EQ(outstanding_and_sent(), std::tuple(0, 0));
-  EXPECT_THAT(log.lines(),
-              ElementsAre("W Profibus - diagnostic circular buffer owerflow.", "W Profibus - Request for diag failed."));
+  EXPECT_THAT(log.lines(), ElementsAre("W Profibus - diagnostic circular buffer owerflow.",
+                                       "W Profibus - Request for diag failed."));
 
   deliver(more);
   EXPECT_EQ(outstanding_and_sent(), std::tuple(0, 1)) << "a refusal ends the request too";
