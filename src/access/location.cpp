@@ -16,11 +16,6 @@ bool refuses_writes(const mvol_sAttribute& attribute) {
          (attribute.adef != nullptr && (attribute.adef->Info.Flags & orv_mAdef_constant) != 0);
 }
 
-bool has_equal_class(const gdb_sObject& copy) {
-  constexpr gdb_mCo kKnownEqual = gdb_mCo_classChecked | gdb_mCo_classEqual;
-  return (copy.u.c.flags & kKnownEqual) == kKnownEqual;
-}
-
 }  // namespace
 
 orv_tStatus Location::find(const Wanted& wanted, Intent intent) {
@@ -56,7 +51,7 @@ orv_tStatus Location::find_owner(const Wanted& wanted) {
 
 orv_tStatus Location::pin_owners_version(orv_tBoolean* fetched) {
   orv_tStatus sts = GDH__SUCCESS;
-  orv_tBoolean equal = has_equal_class(*attribute_.op);
+  orv_tBoolean equal = remote::has_equal_class(*attribute_.op);
   gdb_sCclass* version = nullptr;
   *fetched = false;
   if (!equal)

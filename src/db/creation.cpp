@@ -81,7 +81,7 @@ void create_cache(gdb_sGlobal& db) {
 
 orv_tStatus populate(gdb_sLocal& root, const gdb_sInit& init) {
   // A process that gets the lock first finds no version yet, and is turned away.
-  const LockSpan<gdb_Lock, gdb_Unlock> lock;
+  const Locked lock;
   fill_directory(*root.db, init);
   define_tables(root);
   if (const orv_tStatus sts = mapLocalDb(root); failed(sts)) return sts;

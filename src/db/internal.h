@@ -11,10 +11,6 @@
 
 namespace orv::db {
 
-inline void require_lock(const Module& module, int line = __builtin_LINE()) {
-  module.require(gdb_LockOwned(), "gdb_LockOwned", line);
-}
-
 // Lists in the record pool.
 
 template <class... Links>

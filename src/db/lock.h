@@ -1,6 +1,8 @@
 // The database lock. Order: the process's mutex, the node-wide lock, then the locks of the message system.
 #pragma once
 
+#include "base/bugcheck.h"
+
 /// Takes the node-wide lock for this process. Taking it twice is a bugcheck, except in exclusive mode.
 void gdb_Lock();
 void gdb_Unlock();
@@ -14,6 +16,14 @@ bool gdb_LockOwned();
 
 namespace orv::db {
 
+inline void require_lock(const Module& module, int line = __builtin_LINE()) {
+  module.require(gdb_LockOwned(), "gdb_LockOwned", line);
+}
+
+inline void require_no_lock(const Module& module, int line = __builtin_LINE()) {
+  module.require(!gdb_LockOwned(), "!gdb_LockOwned", line);
+}
+
 /// Calls `Enter` now and `Leave` at the end of the scope.
 template <void (*Enter)(), void (*Leave)()>
 class [[nodiscard]] LockSpan {
@@ -26,6 +36,9 @@ class [[nodiscard]] LockSpan {
 
 /// Holds the mutex and the lock.
 using ScopeLock = LockSpan<gdb_ScopeLock, gdb_ScopeUnlock>;
+
+/// Holds the lock alone: for a caller that has the mutex already, or no other threads.
+using Locked = LockSpan<gdb_Lock, gdb_Unlock>;
 
 /// Inside a `ScopeLock`: lets other processes in, around a request to another node. Other threads stay out. Pointers to
 /// records that are not pinned are stale afterwards, so keep identities across it.

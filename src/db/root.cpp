@@ -57,7 +57,7 @@ orv_tStatus attach(gdb_sLocal& root, const char* name) {
   open_pools(root, gdb_sInit{});
   if (!shm::is_initialized(root.db->lock)) return GDH__REVLEVEL;
 
-  const LockSpan<gdb_Lock, gdb_Unlock> lock;
+  const Locked lock;
   if (const orv_tStatus sts = mapLocalDb(root); failed(sts)) return sts;
   if (const orv_tStatus sts = connect(root, name); failed(sts)) return sts;
 

@@ -31,6 +31,12 @@ namespace orv::remote {
 /// The version that the node `nid` has of the class `cid`, if it is cached; else null with `HASH__NOTFOUND`.
 gdb_sCclass* find_cached_class(orv_tStatus* sts, orv_tNid nid, orv_tCid cid);
 
+/// Whether the owner of a cached copy is known to have this node's version of its class.
+inline bool has_equal_class(const gdb_sObject& copy) {
+  constexpr gdb_mCo kKnownEqual = gdb_mCo_classChecked | gdb_mCo_classEqual;
+  return (copy.u.c.flags & kKnownEqual) == kKnownEqual;
+}
+
 /// One pin of a cached class, or none. The database lock must be held when it is made, assigned and destroyed.
 class ClassPin {
  public:

@@ -75,7 +75,8 @@ ndc_sRemoteToNative* ndc_UpdateRemoteToNativeTable(orv_tStatus* sts, ndc_sRemote
                                                    const gdb_sClass* cp, const gdb_sCclass* ccp, orv_tNid nid);
 
 /// Makes `*rarp` the reference, in the version `ccp` of the object's class, of the data that `ap` and `narp` name, and
-/// caches the versions of all embedded classes that converting the data needs. Returns `rarp`.
+/// caches the versions of all embedded classes that converting the data needs. Returns `rarp`. A `*narp` that begins
+/// inside the attribute, or reaches beyond it, is brought to the attribute's own bytes.
 ///
 /// With the database lock. If a fetch releases it, `*ap` is resolved again: by `pn`, which then also renews `*narp`, or
 /// by `narp` if `pn` is null. Fails with `NDC__NRATTRIBUTE` or `NDC__NRELEM_IDX` if the other version lacks the data,

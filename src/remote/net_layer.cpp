@@ -115,6 +115,8 @@ std::nullptr_t discard(orv_tStatus* sts, orv_tStatus reason, qcom_sGet& get) {
 
 }  // namespace
 
+constinit Replaceable<const int> orv::remote::reply_time_out{net_cSendRcvTmo};
+
 void* net_Alloc(orv_tStatus* sts, qcom_sPut* put, orv_tUInt32 size, net_eMsg subtype) {
   report(sts, NET__SUCCESS);
 
@@ -158,7 +160,7 @@ orv_tBoolean net_Send(orv_tStatus* sts, const qcom_sQid* tgt, qcom_sPut* put) {
 
 void* net_Request(orv_tStatus* sts, const qcom_sQid* tgt, qcom_sPut* put, qcom_sGet* get, net_eMsg subtype,
                   qdb_mGet flags, orv_tUInt32 sid) {
-  kModule.require(!gdb_LockOwned(), "!gdb_LockOwned");
+  db::require_no_lock(kModule);
   require_body(*put);
   stamp(put->data, std::atomic_ref(gdbroot->db->rqgen).fetch_add(1, std::memory_order_relaxed), sid);
 
@@ -171,8 +173,9 @@ void* net_Request(orv_tStatus* sts, const qcom_sQid* tgt, qcom_sPut* put, qcom_s
   const NetLock lock;
   if (const orv_tStatus converted = convert_outgoing(tgt->nid, *put, put->data); failed(converted))
     return report(sts, converted, nullptr);
-  if (messaging::request_handing_over(sts, tgt, put, &gdbroot->my_qid, &reply, net_cSendRcvTmo, flags) == nullptr)
-    return nullptr;
+
+  const int tmo = *remote::reply_time_out;
+  if (messaging::request_handing_over(sts, tgt, put, &gdbroot->my_qid, &reply, tmo, flags) == nullptr) return nullptr;
   Count(false, tgt->nid, &put->type);
 
   if (reply.type != type_of(subtype)) return discard(sts, QCOM__WEIRD, reply);
@@ -197,7 +200,7 @@ orv_tBoolean net_Reply(orv_tStatus* sts, const qcom_sGet* get, qcom_sPut* put, o
 }
 
 void* net_Receive(orv_tStatus* sts, qcom_sGet* get, int tmo) {
-  kModule.require(!gdb_LockOwned(), "!gdb_LockOwned");
+  db::require_no_lock(kModule);
   *get = {};
 
   const NetLock lock;

@@ -4,12 +4,20 @@
 
 #include <netinet/in.h>
 
+#include "base/replaceable.h"
 #include "base/types.h"
 #include "messaging/qcom.h"
 #include "protocol/net.h"
 
 /// How long a request waits for its reply, in milliseconds.
 inline constexpr int net_cSendRcvTmo = 20000;
+
+namespace orv::remote {
+
+/// `net_cSendRcvTmo`, unless it is replaced: the kernel times the wait, so another clock would not shorten it.
+extern Replaceable<const int> reply_time_out;
+
+}  // namespace orv::remote
 
 /// The queue on which a node's network handler takes change notices and class requests.
 inline constexpr qcom_tQix net_cProcHandler = 110;

@@ -1,5 +1,3 @@
-#include "remote/conv.h"
-
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -7,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "remote/conv.h"
 #include "standin/class_definition.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "base/bugcheck.h"
 #include "base/status.h"
+#include "base/text.h"
 #include "remote/cvolc.h"
 #include "remote/request.h"
 
@@ -27,7 +28,7 @@ Entry* copy_of_list(const void* entries, orv_tUInt32 count) {
 void fill_field(std::span<char> field, std::string_view text) { text.copy(field.data(), field.size()); }
 
 orv_tStatus find_handler_of_mounted(orv_tNid nid, qcom_sQid& handler) {
-  const db::LockSpan<gdb_Lock, gdb_Unlock> lock;
+  const db::Locked lock;
   const gdb_sNode* node = db::node_by_id(nullptr, nid);
   if (node == nullptr) return GDH__NOSUCHNODE;
 
@@ -43,7 +44,7 @@ orv_tStatus find_handler_of_mounted(orv_tNid nid, qcom_sQid& handler) {
 
 void cvolc_FileList(orv_tStatus* sts, gdb_sObject* p_op, const char* dir, const char* pattern,
                     orv_tString40* filelist[], int* filecnt) {
-  kModule.require(gdb_LockOwned(), "gdb_LockOwned");
+  db::require_lock(kModule);
   const gdb_sVolume* volume = (p_op->l.flags & gdb_mLo_isCached) ? db::volume_of(*p_op) : nullptr;
   if (volume == nullptr) return report(sts, GDH__NOSUCHOBJ);
 

@@ -9,6 +9,7 @@
 #include "remote/attribute_pages.h"
 #include "remote/class_definition.h"
 #include "remote/cmvolc.h"
+#include "remote/received_names.h"
 #include "remote/request.h"
 
 using namespace orv;
@@ -132,7 +133,7 @@ orv_tStatus fetch_class(const gdb_sNode& owner, orv_tCid cid) {
 }  // namespace
 
 void cmvolc_GetNonExistingClass(orv_tStatus* sts, gdb_sObject* op, orv_tCid cid) {
-  kModule.require(gdb_LockOwned(), "gdb_LockOwned");
+  db::require_lock(kModule);
   kModule.require(op->l.flags & gdb_mLo_isCached, "op->l.flags.b.isCached");
 
   *sts = fetch_class(*db::node_of(*db::volume_of(*op)), cid);

@@ -1,5 +1,3 @@
-#include "remote/cvol.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +5,7 @@
 
 #include "base/bugcheck.h"
 #include "base/status.h"
+#include "remote/cvol.h"
 #include "remote/cvolcm.h"
 #include "remote/sanc.h"
 
@@ -18,8 +17,6 @@ constexpr Module kModule{"rt_cvol"};
 
 /// What a bugcheck that has no status of its own exits with.
 constexpr orv_tStatus kInconsistent = 2;
-
-void require_lock(int line = __builtin_LINE()) { kModule.require(gdb_LockOwned(), "gdb_LockOwned", line); }
 
 bool is_queued(const gdb_sObject& object) { return (object.u.c.flags & gdb_mCo_inTouchList) != 0; }
 bool is_linked(const gdb_sObject& object) { return pool_QisLinked(nullptr, gdbroot->pool, &object.u.c.cache_ll); }
@@ -64,7 +61,7 @@ void leave(gdb_sObject& object, gdb_sTouchQ& queue) {
 }
 
 void move(gdb_sObject* object, gdb_sTouchQ* from, gdb_sTouchQ& to, End end) {
-  require_lock();
+  db::require_lock(kModule);
   kModule.require(object != nullptr, "op != NULL");
   if (!(object->l.flags & gdb_mLo_isCached) || (object->u.c.flags & gdb_mCo_cacheLock)) return;
 
@@ -129,7 +126,7 @@ int depth_below(const gdb_sObject& root, const gdb_sObject& object) {
 }  // namespace
 
 gdb_sObject* cvol_AllocObject(orv_tStatus* sts, gdb_sNode* np, gdb_sVolume* vp) {
-  require_lock();
+  db::require_lock(kModule);
   kModule.require(remote::make_room(*np, *vp), "trimcount < 2");
 
   gdb_sTouchQ& free_queue = gdbroot->db->cacheFree;
@@ -142,11 +139,11 @@ gdb_sObject* cvol_AllocObject(orv_tStatus* sts, gdb_sNode* np, gdb_sVolume* vp) 
 }
 
 gdb_sObject* cvol_LoadObject(orv_tStatus* sts, gdb_sNode* np, gdb_sVolume* vp, const net_sGobject* gop) {
-  require_lock();
+  db::require_lock(kModule);
   kModule.require(gop->oid != orv_cNOid, "cdh_ObjidIsNotNull(gop->oid)");
   if (gdb_sObject* known = db::object_by_id(sts, gop->oid)) return known;
 
-  const remote::ObjectHold parent(db::object_by_id(nullptr, gop->f.poid));
+  const remote::ObjectHold parent(remote::cached_copy(gop->f.poid));
   orv_tStatus status = GDH__SUCCESS;
   gdb_sObject* object = cvol_AllocObject(&status, np, vp);
   object->g = *gop;
@@ -159,7 +156,7 @@ gdb_sObject* cvol_LoadObject(orv_tStatus* sts, gdb_sNode* np, gdb_sVolume* vp, c
 }
 
 gdb_sObject* cvol_LinkObject(orv_tStatus*, gdb_sVolume*, gdb_sObject* op, vol_mLink) {
-  require_lock();
+  db::require_lock(kModule);
   require_not_queued(*op);
   kModule.require(!is_linked(*op), "!pool_QisLinked(NULL, gdbroot->pool, &op->u.c.cache_ll)");
 
@@ -168,10 +165,10 @@ gdb_sObject* cvol_LinkObject(orv_tStatus*, gdb_sVolume*, gdb_sObject* op, vol_mL
   return op;
 }
 
-void cvol_UnlinkObject(orv_tStatus*, gdb_sVolume*, gdb_sObject*, vol_mLink) { require_lock(); }
+void cvol_UnlinkObject(orv_tStatus*, gdb_sVolume*, gdb_sObject*, vol_mLink) { db::require_lock(kModule); }
 
 void cvol_FreeObject(orv_tStatus*, gdb_sVolume* vp, gdb_sObject* op, vol_mLink link) {
-  require_lock();
+  db::require_lock(kModule);
   require_queued(*op);
 
   if (op->u.c.nChild > 0) {
@@ -192,14 +189,14 @@ void cvol_FreeObject(orv_tStatus*, gdb_sVolume* vp, gdb_sObject* op, vol_mLink l
 }
 
 void cvol_FlushObject(gdb_sObject* op) {
-  require_lock();
+  db::require_lock(kModule);
   require_queued(*op);
 
   release(*op, db::volume_of(*op), vol_mLink_flush);
 }
 
 gdb_sTouchQ* cvol_Qget(gdb_sObject* op) {
-  require_lock();
+  db::require_lock(kModule);
 
   const gdb_mCo flags = op->u.c.flags;
   if (flags & gdb_mCo_cacheVol) return &db::volume_of(*op)->u.c.cacheVol;
@@ -218,7 +215,7 @@ void cvol_QmoveSucc(gdb_sObject* op, gdb_sTouchQ* fqp, gdb_sTouchQ* tqp) { move(
 void cvol_QmovePred(gdb_sObject* op, gdb_sTouchQ* fqp, gdb_sTouchQ* tqp) { move(op, fqp, *tqp, End::kTail); }
 
 void cvol_Qremove(gdb_sObject* op) {
-  require_lock();
+  db::require_lock(kModule);
   kModule.require(op != nullptr, "op != NULL");
   kModule.require(is_queued(*op), "(op->u.c.flags.m & gdb_mCo_inTouchList) != 0");
 
@@ -226,7 +223,7 @@ void cvol_Qremove(gdb_sObject* op) {
 }
 
 void cvol_Qtrim(gdb_sTouchQ* fqp) {
-  require_lock();
+  db::require_lock(kModule);
   auto* next = db::record_at<gdb_sTouchQ>(fqp->next);
   if (next == nullptr || fqp->lc <= fqp->lc_max) return;
 
@@ -241,7 +238,7 @@ void cvol_Qtrim(gdb_sTouchQ* fqp) {
 }
 
 void cvol_QforcedTrim(gdb_sTouchQ* fqp) {
-  require_lock();
+  db::require_lock(kModule);
   auto* next = db::record_at<gdb_sTouchQ>(fqp->next);
   if (next == nullptr) return;
 

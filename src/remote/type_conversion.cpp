@@ -1,11 +1,11 @@
-#include "remote/conv.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
+
+#include "remote/conv.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "remote/subc_resolve.h"
+#include "remote/subscription_resolution.h"
 
 #include "base/bugcheck.h"
 #include "base/errh.h"
@@ -48,17 +48,11 @@ class Resolution {
     return server_ != nullptr;
   }
 
-  bool has_own_version() const {
-    constexpr gdb_mCo kEqual = gdb_mCo_classChecked | gdb_mCo_classEqual;
-    const gdb_sObject& object = *attribute_.op;
-    return !(object.l.flags & gdb_mLo_isCached) || (object.u.c.flags & kEqual) == kEqual;
-  }
-
   /// Finds the object and, if its owner has another version of its class, pins that.
   bool find_version() {
     for (orv_tBoolean fetched = true; fetched;) {
       if (!find_object()) return false;
-      if (has_own_version()) {
+      if (!(attribute_.op->l.flags & gdb_mLo_isCached) || has_equal_class(*attribute_.op)) {
         version_ = {};
         return true;
       }

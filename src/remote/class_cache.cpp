@@ -1,5 +1,3 @@
-#include "remote/cmvolc.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -7,6 +5,7 @@
 #include "base/errh.h"
 #include "base/status.h"
 #include "remote/attribute_pages.h"
+#include "remote/cmvolc.h"
 #include "remote/request.h"
 
 using namespace orv;
@@ -15,8 +14,6 @@ using namespace orv::remote;
 namespace {
 
 constexpr Module kModule{"rt_cmvolc"};
-
-void require_lock(int line = __builtin_LINE()) { kModule.require(gdb_LockOwned(), "gdb_LockOwned", line); }
 
 bool is_pinned(const gdb_sCclass& record) { return (record.flags & gdb_mCclass_cacheLock) != 0; }
 
@@ -211,7 +208,7 @@ gdb_sCclass* version_of_class(orv_tStatus& sts, const gdb_sNode& owner, const gd
 
 gdb_sCclass* cmvolc_GetCachedClass(orv_tStatus* sts, const gdb_sNode* np, const gdb_sVolume*, mvol_sAttribute* ap,
                                    orv_tBoolean* equal, orv_tBoolean* fetched, gdb_sClass* cp) {
-  require_lock();
+  db::require_lock(kModule);
   *fetched = false;
 
   orv_tStatus status = GDH__SUCCESS;
@@ -226,7 +223,7 @@ gdb_sCclass* cmvolc_GetCachedClass(orv_tStatus* sts, const gdb_sNode* np, const 
 }
 
 void cmvolc_LockClass(orv_tStatus* sts, gdb_sCclass* ccp) {
-  require_lock();
+  db::require_lock(kModule);
   kModule.require(ccp != nullptr, "ccp != NULL");
   kModule.require(is_pinned(*ccp) || ccp->lockCnt == 0, "ccp->lockCnt == 0");
 
@@ -236,7 +233,7 @@ void cmvolc_LockClass(orv_tStatus* sts, gdb_sCclass* ccp) {
 }
 
 void cmvolc_UnlockClass(orv_tStatus* sts, gdb_sCclass* ccp) {
-  require_lock();
+  db::require_lock(kModule);
   kModule.require(ccp != nullptr, "ccp != NULL");
   kModule.require(is_pinned(*ccp), "ccp->flags.b.cacheLock");
   kModule.require(ccp->lockCnt > 0, "ccp->lockCnt > 0");
@@ -251,7 +248,7 @@ void cmvolc_UnlockClass(orv_tStatus* sts, gdb_sCclass* ccp) {
 }
 
 void cmvolc_TouchClass(gdb_sCclass* ccp) {
-  require_lock();
+  db::require_lock(kModule);
   if (is_pinned(*ccp)) return;
 
   pool_Qremove(nullptr, gdbroot->pool, &ccp->cache_ll);

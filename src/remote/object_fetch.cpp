@@ -10,6 +10,7 @@
 #include "protocol/subtypes.h"
 #include "remote/cvol.h"
 #include "remote/cvolc.h"
+#include "remote/received_names.h"
 #include "remote/request.h"
 
 using namespace orv;
@@ -24,8 +25,6 @@ constexpr orv_tUInt32 kNeighbours = 88;
 
 /// The declared size of a `net_sNameToObject`, to which a request adds the length of its name.
 constexpr orv_tUInt32 kNameRequestSize = 37;
-
-void require_lock(int line = __builtin_LINE()) { kModule.require(gdb_LockOwned(), "gdb_LockOwned", line); }
 
 /// Loads the headers of one reply. Making room for one never evicts the object asked for, or the parent of another.
 class Loader {
@@ -107,7 +106,7 @@ std::string path_from(const cdh_sParseName& name, orv_tUInt32 first) {
 
 /// Null if `object` is not a cached copy.
 gdb_sVolume* caching_volume(const gdb_sObject* object) {
-  require_lock();
+  db::require_lock(kModule);
   kModule.require(object != nullptr, "op != NULL");
   if (!(object->l.flags & gdb_mLo_isCached)) return nullptr;
 
@@ -122,7 +121,7 @@ bool is_locked(const gdb_sObject& copy) { return (copy.u.c.flags & gdb_mCo_cache
 
 gdb_sObject* cvolc_NameToObject(orv_tStatus* sts, gdb_sObject* p_op, cdh_sParseName* pn, orv_tUInt32 index,
                                 vol_mTrans trans) {
-  require_lock();
+  db::require_lock(kModule);
   gdb_sVolume* volume = (p_op->l.flags & gdb_mLo_isCached) ? db::volume_of(*p_op) : nullptr;
   if (volume == nullptr) return report(sts, GDH__NOSUCHOBJ, nullptr);
 
@@ -143,7 +142,7 @@ gdb_sObject* cvolc_NameToObject(orv_tStatus* sts, gdb_sObject* p_op, cdh_sParseN
 }
 
 gdb_sObject* cvolc_OidToObject(orv_tStatus* sts, gdb_sVolume* vp, orv_tOid oid, vol_mTrans trans, cvol_eHint hint) {
-  require_lock();
+  db::require_lock(kModule);
 
   orv_tStatus status;
   Request<net_sOidToObject> request(status, net_eMsg_oidToObject);

@@ -27,7 +27,7 @@ struct Subject {
 };
 
 void require_unlocked_and_pinned(const gdb_sCclass* version) {
-  kModule.require(!gdb_LockOwned(), "!gdb_LockOwned");
+  db::require_no_lock(kModule);
   kModule.require(version == nullptr || (version->flags & gdb_mCclass_cacheLock), "ccp->flags.b.cacheLock");
 }
 
@@ -44,7 +44,7 @@ orv_tStatus read_same_version(const Subject& subject, const net_sGetObjectInfoR&
 /// A table pays for itself when whole objects are read, and serves every read once it is there. False if there is none.
 bool convert_by_table(orv_tStatus& sts, const Subject& subject, gdb_sCclass& version, const void* from, void* to,
                       orv_tUInt32 size) {
-  const db::LockSpan<gdb_Lock, gdb_Unlock> lock;
+  const db::Locked lock;
   if (!(version.flags & gdb_mCclass_rnConv) && subject.attribute.aop != nullptr) return false;
   if (subject.attribute.cp == nullptr) kModule.bugcheck(GDH__WEIRD, "can't get class");
 

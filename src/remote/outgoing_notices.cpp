@@ -57,7 +57,7 @@ void put_local_copy(cvol_sNotify& notice) {
 }  // namespace
 
 cvol_sNotify* cvols_InitNotify(const gdb_sObject* op, cvol_sNotify* nmp, net_eMsg subtype) {
-  kModule.require(gdb_LockOwned(), "gdb_LockOwned");
+  db::require_lock(kModule);
 
   std::memset(nmp, 0, sizeof *nmp);
   nmp->subtype = subtype;
@@ -67,7 +67,7 @@ cvol_sNotify* cvols_InitNotify(const gdb_sObject* op, cvol_sNotify* nmp, net_eMs
 }
 
 void cvols_Notify(cvol_sNotify* nmp) {
-  kModule.require(gdb_LockOwned(), "gdb_LockOwned");
+  db::require_lock(kModule);
   if (gdbroot->db->nethandler.qix == 0) return;
 
   const std::vector<Recipient> recipients = active_nodes();

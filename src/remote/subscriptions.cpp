@@ -1,5 +1,3 @@
-#include "remote/subc.h"
-
 #include <atomic>
 #include <map>
 #include <vector>
@@ -10,7 +8,8 @@
 #include "base/text.h"
 #include "remote/cmvolc.h"
 #include "remote/net_layer.h"
-#include "remote/subc_resolve.h"
+#include "remote/subc.h"
+#include "remote/subscription_resolution.h"
 
 using namespace orv;
 
@@ -26,8 +25,6 @@ constexpr std::size_t kBatchLimit = 247;
 
 std::atomic<orv_tUInt32> default_interval = kStandardInterval;
 std::atomic<orv_tUInt32> default_time_out = kStandardTimeOut;
-
-void require_lock(int line = __builtin_LINE()) { kModule.require(gdb_LockOwned(), "gdb_LockOwned", line); }
 
 void set_default(std::atomic<orv_tUInt32>& setting, orv_tInt32 value, orv_tUInt32 standard) {
   if (value >= 0) setting = value == 0 ? standard : value;
@@ -141,7 +138,7 @@ void activate(sub_sClient& client, gdb_sNode& server, Orders& orders) {
 }  // namespace
 
 sub_sClient* subc_Create(const char* name, const orv_sAttrRef* arp, pool_sQlink* lh) {
-  require_lock();
+  db::require_lock(kModule);
 
   const std::string_view text = name != nullptr ? name : "";
   auto* client = shm::allocate<sub_sClient>(nullptr, gdbroot->pool, sizeof(sub_sClient) + text.size());
@@ -163,7 +160,7 @@ sub_sClient* subc_Create(const char* name, const orv_sAttrRef* arp, pool_sQlink*
 }
 
 void subc_ActivateList(pool_sQlink* lh, orv_tOid oid) {
-  require_lock();
+  db::require_lock(kModule);
 
   // A list of their own, since `lh` may be the very list that they end up in, and may change while the lock is
   // released.
@@ -181,13 +178,13 @@ void subc_ActivateList(pool_sQlink* lh, orv_tOid oid) {
 }
 
 void subc_CancelList(pool_sQlink* lh) {
-  require_lock();
+  db::require_lock(kModule);
 
   for (sub_sClient* client : clients_in(*lh)) delete_client(*client);
 }
 
 void subc_CancelUser(pid_t subscriber) {
-  require_lock();
+  db::require_lock(kModule);
 
   for (const gdb_sNode* node : db::nodes()) {
     for (sub_sClient* client : clients_in(node->subc_lh)) {
@@ -197,7 +194,7 @@ void subc_CancelUser(pid_t subscriber) {
 }
 
 void subc_RemoveFromMessage(sub_sClient* cp) {
-  require_lock();
+  db::require_lock(kModule);
 
   auto* message = db::record_at<sub_sMessage>(cp->submsg);
   if (message != nullptr && --message->msg.count == 0) {

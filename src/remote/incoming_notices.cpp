@@ -2,7 +2,7 @@
 #include "base/bugcheck.h"
 #include "remote/cvol.h"
 #include "remote/cvolcm.h"
-#include "remote/request.h"
+#include "remote/received_names.h"
 
 using namespace orv;
 using namespace orv::remote;
@@ -10,13 +10,6 @@ using namespace orv::remote;
 namespace {
 
 constexpr Module kModule{"rt_cvolcm"};
-
-void take_lock() {
-  kModule.require(!gdb_LockOwned(), "!gdb_LockOwned");
-  gdb_Lock();
-}
-
-using NoticeLock = db::LockSpan<take_lock, gdb_Unlock>;
 
 gdb_sObject* cached_child(const gdb_sObject& parent, orv_tOix oix) {
   gdb_sObject* object = cached_copy({oix, parent.g.oid.vid});
@@ -47,14 +40,16 @@ void drop(orv_tOid oid) {
 
 void cvolcm_CreateObject(const qcom_sGet* get) {
   const auto& notice = *static_cast<const net_sCreateObject*>(get->data);
-  const NoticeLock lock;
+  db::require_no_lock(kModule);
+  const db::Locked lock;
 
   update_family(notice.par, notice.sib);
 }
 
 void cvolcm_DeleteObject(const qcom_sGet* get) {
   const auto& notice = *static_cast<const net_sDeleteObject*>(get->data);
-  const NoticeLock lock;
+  db::require_no_lock(kModule);
+  const db::Locked lock;
 
   drop(notice.notify.oid);
   update_family(notice.par, notice.sib);
@@ -62,7 +57,8 @@ void cvolcm_DeleteObject(const qcom_sGet* get) {
 
 void cvolcm_MoveObject(const qcom_sGet* get) {
   const auto& notice = *static_cast<const net_sMoveObject*>(get->data);
-  const NoticeLock lock;
+  db::require_no_lock(kModule);
+  const db::Locked lock;
 
   drop(notice.notify.oid);
   update_family(notice.opar, notice.osib);
@@ -71,7 +67,8 @@ void cvolcm_MoveObject(const qcom_sGet* get) {
 
 void cvolcm_RenameObject(const qcom_sGet* get) {
   const auto& notice = *static_cast<const net_sRenameObject*>(get->data);
-  const NoticeLock lock;
+  db::require_no_lock(kModule);
+  const db::Locked lock;
 
   gdb_sObject* copy = cached_copy(notice.notify.oid);
   if (copy == nullptr) return;

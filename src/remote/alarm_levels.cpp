@@ -1,7 +1,6 @@
-#include "remote/sanc.h"
-
 #include "base/bugcheck.h"
 #include "base/status.h"
+#include "remote/sanc.h"
 
 using namespace orv;
 
@@ -45,7 +44,7 @@ void add_request(gdb_sObject& copy) {
 }  // namespace
 
 orv_tBoolean sanc_Subscribe(orv_tStatus* sts, gdb_sObject* op) {
-  kModule.require(gdb_LockOwned(), "gdb_LockOwned");
+  db::require_lock(kModule);
   if (op->l.flags & gdb_mLo_isNative) return report(sts, SAN__NATIVE, false);
 
   if (op->u.c.flags & (gdb_mCo_sancAdd | gdb_mCo_sancAct))
@@ -58,7 +57,7 @@ orv_tBoolean sanc_Subscribe(orv_tStatus* sts, gdb_sObject* op) {
 }
 
 void sanc_SubscribeMountServers(orv_tStatus* sts, gdb_sNode* np) {
-  kModule.require(gdb_LockOwned(), "gdb_LockOwned");
+  db::require_lock(kModule);
 
   for (const gdb_sMountServer* server : shm::members(gdbroot->pool, &np->nodms_lh, &gdb_sMountServer::nodms_ll)) {
     if (auto* object = db::record_at<gdb_sObject>(server->msor)) sanc_Subscribe(nullptr, object);

@@ -260,9 +260,11 @@ struct Job {
   orv_tNid peer;
   const orv_sAttrRef& target_ref;
   const orv_sAttrRef& source_ref;
-  char* target;
-  const char* source;
+  void* target;
+  const void* source;
   orv_tUInt32 offset;
+  orv_tUInt32 target_skip;
+  orv_tUInt32 source_skip;
 };
 
 bool convert(orv_tStatus* sts, const gdb_sCclass& remote, const ndc_sRemoteToNative* table, const Job& job,
@@ -274,20 +276,15 @@ bool convert(orv_tStatus* sts, const gdb_sCclass& remote, const ndc_sRemoteToNat
 
   // A reference without a size leaves it to the caller.
   const orv_tUInt32 room = job.target_ref.Size != 0 ? std::min(size, job.target_ref.Size) : size;
-  Converter converter(job.direction, job.peer, job.target_ref.Flags | job.source_ref.Flags,
-                      {{job.target, room}, job.offset}, {{job.source, job.source_ref.Size}, job.source_ref.Offset});
+  const Window<char> target{{static_cast<char*>(job.target) + job.target_skip, room}, job.offset};
+  const Window<const char> source{{static_cast<const char*>(job.source) + job.source_skip, job.source_ref.Size},
+                                  job.source_ref.Offset};
+  Converter converter(job.direction, job.peer, job.target_ref.Flags | job.source_ref.Flags, target, source);
 
   const orv_tStatus result = converter.run({*native, remote, table});
   size -= room - converter.room_left();
   return report(sts, result, ok(result));
 }
-
-void take_lock() {
-  kModule.require(!gdb_LockOwned(), "!gdb_LockOwned");
-  gdb_Lock();
-}
-
-using OwnLock = db::LockSpan<take_lock, gdb_Unlock>;
 
 }  // namespace
 
@@ -295,14 +292,9 @@ orv_tBoolean ndc_ConvertRemoteToNativeData(orv_tStatus* sts, const gdb_sCclass* 
                                            const mvol_sAttribute*, const orv_sAttrRef* rarp, const orv_sAttrRef* narp,
                                            void* tp, const void* sp, orv_tUInt32* size, orv_tUInt32 offset,
                                            orv_tUInt32 toffs, orv_tUInt32 soffs, orv_tNid nid) {
-  const OwnLock lock;
-  const Job job{Direction::kToNative,
-                nid,
-                *narp,
-                *rarp,
-                static_cast<char*>(tp) + toffs,
-                static_cast<const char*>(sp) + soffs,
-                offset};
+  db::require_no_lock(kModule);
+  const db::Locked lock;
+  const Job job{Direction::kToNative, nid, *narp, *rarp, tp, sp, offset, toffs, soffs};
   return convert(sts, *ccp, nullptr, job, *size);
 }
 
@@ -310,14 +302,9 @@ orv_tBoolean ndc_ConvertNativeToRemoteData(orv_tStatus* sts, const gdb_sCclass* 
                                            const mvol_sAttribute*, const orv_sAttrRef* rarp, const orv_sAttrRef* narp,
                                            void* tp, const void* sp, orv_tUInt32* size, orv_tUInt32 offset,
                                            orv_tUInt32 toffs, orv_tUInt32 soffs, orv_tNid nid) {
-  const OwnLock lock;
-  const Job job{Direction::kToRemote,
-                nid,
-                *rarp,
-                *narp,
-                static_cast<char*>(tp) + toffs,
-                static_cast<const char*>(sp) + soffs,
-                offset};
+  db::require_no_lock(kModule);
+  const db::Locked lock;
+  const Job job{Direction::kToRemote, nid, *rarp, *narp, tp, sp, offset, toffs, soffs};
   return convert(sts, *ccp, nullptr, job, *size);
 }
 
@@ -325,23 +312,17 @@ orv_tBoolean ndc_ConvertRemoteToNativeTable(orv_tStatus* sts, const gdb_sCclass*
                                             const orv_sAttrRef* rarp, const orv_sAttrRef* narp, void* tp,
                                             const void* sp, orv_tUInt32* size, orv_tUInt32 offset, orv_tUInt32 toffs,
                                             orv_tUInt32 soffs, orv_tBoolean* first, orv_tNid nid) {
-  kModule.require(gdb_LockOwned(), "gdb_LockOwned");
+  db::require_lock(kModule);
   *first = false;
 
-  const Job job{Direction::kToNative,
-                nid,
-                *narp,
-                *rarp,
-                static_cast<char*>(tp) + toffs,
-                static_cast<const char*>(sp) + soffs,
-                offset};
+  const Job job{Direction::kToNative, nid, *narp, *rarp, tp, sp, offset, toffs, soffs};
   return convert(sts, *ccp, tbl, job, *size);
 }
 
 orv_tBoolean ndc_ConvertRemoteToNativeTableOld(orv_tStatus* sts, const gdb_sCclass* ccp, const ndc_sRemoteToNative* tbl,
                                                const orv_sAttrRef* rarp, const orv_sAttrRef* narp, void* tp,
                                                const void* sp, orv_tUInt32 size) {
-  kModule.require(gdb_LockOwned(), "gdb_LockOwned");
+  db::require_lock(kModule);
 
   const gdb_sVolume* volume = db::volume_by_id(nullptr, narp->Objid.vid);
   orv_tBoolean first = true;

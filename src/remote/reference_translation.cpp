@@ -127,7 +127,7 @@ orv_mAttrRef remote_flags(orv_mAttrRef native, orv_mAdef attribute) {
 orv_sAttrRef* ndc_NarefToRaref(orv_tStatus* sts, mvol_sAttribute* ap, orv_sAttrRef* narp, gdb_sCclass* ccp,
                                orv_tUInt32* ridx, orv_sAttrRef* rarp, orv_tBoolean* equal, cdh_sParseName* pn,
                                gdb_sCclass*, gdb_sVolume*, gdb_sNode* np) {
-  kModule.require(gdb_LockOwned(), "gdb_LockOwned");
+  db::require_lock(kModule);
   const bool is_whole_object = ap->aop == nullptr;
   kModule.require(is_whole_object || ap->aix != mvol_cNoIndex, "ap->aix != UINT_MAX");
 
@@ -141,6 +141,11 @@ orv_sAttrRef* ndc_NarefToRaref(orv_tStatus* sts, mvol_sAttribute* ap, orv_sAttrR
       is_whole_object ? translator.cache_embedded({ap->cp, ccp}) : translator.locate(*ap, {ap->cp, ccp}, location);
   if (ok(status) && translator.has_released_lock()) status = resolve_again(*ap, *narp, pn, *np, *ccp);
   if (failed(status)) return report(sts, status, nullptr);
+
+  // The remote reference names the resolved attribute exactly. If the native one did not, a conversion would fill the
+  // difference with zeros.
+  narp->Offset = ap->offs;
+  narp->Size = std::min(narp->Size, ap->size);
 
   *ridx = location.index;
   *rarp = {narp->Objid, narp->Body, location.offset, location.size,

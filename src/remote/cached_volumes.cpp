@@ -4,7 +4,8 @@
 #include "base/status.h"
 #include "remote/cvol.h"
 #include "remote/cvolcm.h"
-#include "remote/request.h"
+#include "remote/net_layer.h"
+#include "remote/received_names.h"
 
 using namespace orv;
 
@@ -16,8 +17,6 @@ constexpr gdb_mLv kConnected = gdb_mLv_isConnected | gdb_mLv_isCached | gdb_mLv_
 
 /// How many recently used objects a volume keeps before they move on to its node's queue.
 constexpr orv_tUInt32 kVolumeQueueLimit = 200;
-
-void require_lock(int line = __builtin_LINE()) { kModule.require(gdb_LockOwned(), "gdb_LockOwned", line); }
 
 bool is_empty(const gdb_sTouchQ& queue) { return pool_QisEmpty(nullptr, gdbroot->pool, &queue.lh); }
 
@@ -91,7 +90,7 @@ void forget_class_volumes(const gdb_sNode& node) {
 }  // namespace
 
 gdb_sVolume* cvolcm_ConnectVolume(orv_tStatus* sts, gdb_sVolume* vp, const net_sGvolume* gvp, gdb_sNode* np) {
-  require_lock();
+  db::require_lock(kModule);
   if (vp->g.nid != orv_cNNid && vp->g.nid != np->nid) {
     log_other_owner(*vp, *np);
     return report(sts, GDB__DUPLADD, nullptr);
@@ -112,7 +111,7 @@ gdb_sVolume* cvolcm_ConnectVolume(orv_tStatus* sts, gdb_sVolume* vp, const net_s
 }
 
 void cvolcm_AddClassVolume(orv_tStatus* sts, gdb_sNode* np, const net_sGvolume* vp) {
-  require_lock();
+  db::require_lock(kModule);
   kModule.require(vp != nullptr, "vp != NULL");
 
   orv_tStatus status = GDH__SUCCESS;
@@ -131,7 +130,7 @@ void cvolcm_AddClassVolume(orv_tStatus* sts, gdb_sNode* np, const net_sGvolume* 
 }
 
 void cvolcm_FlushNode(orv_tStatus*, gdb_sNode* np) {
-  require_lock();
+  db::require_lock(kModule);
   kModule.require(np != gdbroot->my_node && np != gdbroot->no_node, "np != gdbroot->my_node && np != gdbroot->no_node");
 
   for (gdb_sVolume* volume : volumes_of(*np)) {
@@ -142,7 +141,7 @@ void cvolcm_FlushNode(orv_tStatus*, gdb_sNode* np) {
 }
 
 void cvolcm_FlushVolume(orv_tStatus*, gdb_sVolume* vp) {
-  require_lock();
+  db::require_lock(kModule);
   flush_objects(*vp);
 
   kModule.require(vp->l.flags & gdb_mLv_inOwnList, "vp->l.flags.b.inOwnList");
@@ -158,7 +157,7 @@ void cvolcm_FlushVolume(orv_tStatus*, gdb_sVolume* vp) {
 }
 
 void cvolcm_ExternVolumeFlush(gdb_sNode* np) {
-  require_lock();
+  db::require_lock(kModule);
 
   for (const gdb_sVolume* volume : volumes_of(*np)) {
     require_cached(*volume);
@@ -167,7 +166,7 @@ void cvolcm_ExternVolumeFlush(gdb_sNode* np) {
 }
 
 void cvolcm_TrimOld() {
-  require_lock();
+  db::require_lock(kModule);
 
   const gdb_sGlobal& directory = *gdbroot->db;
   while (directory.cacheFree.lc < directory.cacheFree.lc_min) {
