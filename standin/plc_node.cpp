@@ -11,6 +11,9 @@ PlcNode::PlcNode(Description& description, LogReader::Handler on_line)
       io_handler_(start_signals()),
       handshake_(node_) {
   body_ = &*description.node();
+
+  // Loading logs enough to fill a shallow queue, which would lose a process's first lines.
+  drain_log();
 }
 
 PlcNode::~PlcNode() {
