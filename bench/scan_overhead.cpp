@@ -71,9 +71,10 @@ int main() {
 
   SleeplessClock clock;
   const orv::Replacement<orv::Clock> no_sleep(orv::active_clock, clock);
-  bench::compare({.name = "scan_overhead",
-                  .limit = 1.25,
-                  .unit = "ns",
-                  .ours = [&] { return bench::nanoseconds_each(kScans, [&] { orv::plc::scan(&thread); }); },
-                  .floor = [&] { return bench::nanoseconds_each(kScans, [&] { copy_by_hand(process.base, thread.copy); }); }});
+  bench::compare(
+      {.name = "scan_overhead",
+       .limit = 1.25,
+       .unit = "ns",
+       .ours = [&] { return bench::nanoseconds_each(kScans, [&] { orv::plc::scan(&thread); }); },
+       .floor = [&] { return bench::nanoseconds_each(kScans, [&] { copy_by_hand(process.base, thread.copy); }); }});
 }

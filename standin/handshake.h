@@ -25,7 +25,8 @@ class Handshake {
   ~Handshake();
 
   /// Starts a PLC executable under the name that makes it the process of the PlcProcess object `object`, which is the
-  /// last segment of a name. Without one it keeps its own, as rt_plc_core does. The result lasts as long as this object.
+  /// last segment of a name. Without one it keeps its own, as rt_plc_core does. The result lasts as long as this
+  /// object.
   Subprocess& launch(const std::filesystem::path& executable, const std::string& object = {});
 
   void initialise();

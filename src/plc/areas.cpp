@@ -9,10 +9,10 @@
 plc_sDlink plc_sArea::*plc_sArea::member(orv::Area area) {
   using A = plc_sArea;
   static constexpr plc_sDlink A::*kMembers[] = {
-      &A::ai_a, &A::ao_a,  &A::av_a,  &A::ca_a, &A::co_a,  &A::di_a,     &A::do_a, &A::dv_a,
-      &A::ii_a, &A::io_a,  &A::iv_a,  &A::atv_a, &A::dtv_a, &A::sv_a,    &A::bi_a, &A::bo_a,
-      &A::av_i, &A::dv_i,  &A::iv_i,  &A::ai_i, &A::di_i,  &A::ii_i,     &A::ao_i, &A::do_i,
-      &A::io_i, &A::atv_i, &A::dtv_i, &A::sv_i, &A::bi_i,  &A::bi_isize, &A::bo_i, &A::bo_isize,
+      &A::ai_a, &A::ao_a,  &A::av_a,  &A::ca_a,  &A::co_a,  &A::di_a,     &A::do_a, &A::dv_a,
+      &A::ii_a, &A::io_a,  &A::iv_a,  &A::atv_a, &A::dtv_a, &A::sv_a,     &A::bi_a, &A::bo_a,
+      &A::av_i, &A::dv_i,  &A::iv_i,  &A::ai_i,  &A::di_i,  &A::ii_i,     &A::ao_i, &A::do_i,
+      &A::io_i, &A::atv_i, &A::dtv_i, &A::sv_i,  &A::bi_i,  &A::bi_isize, &A::bo_i, &A::bo_isize,
   };
   static_assert(std::size(kMembers) == orv::kAreas.size());
   return kMembers[static_cast<std::size_t>(area)];

@@ -18,9 +18,9 @@ constexpr struct {
   orv_tCid cid;
   Area area;
 } kSignalAreas[] = {
-    {orv_eClass_Ai, Area::kAi}, {orv_eClass_Ao, Area::kAo},   {orv_eClass_Av, Area::kAv},   {orv_eClass_Co, Area::kCa},
-    {orv_eClass_Di, Area::kDi}, {orv_eClass_Do, Area::kDo},   {orv_eClass_Dv, Area::kDv},   {orv_eClass_Sv, Area::kSv},
-    {orv_eClass_Ii, Area::kIi}, {orv_eClass_Io, Area::kIo},   {orv_eClass_Iv, Area::kIv},   {orv_eClass_ATv, Area::kATv},
+    {orv_eClass_Ai, Area::kAi},   {orv_eClass_Ao, Area::kAo}, {orv_eClass_Av, Area::kAv}, {orv_eClass_Co, Area::kCa},
+    {orv_eClass_Di, Area::kDi},   {orv_eClass_Do, Area::kDo}, {orv_eClass_Dv, Area::kDv}, {orv_eClass_Sv, Area::kSv},
+    {orv_eClass_Ii, Area::kIi},   {orv_eClass_Io, Area::kIo}, {orv_eClass_Iv, Area::kIv}, {orv_eClass_ATv, Area::kATv},
     {orv_eClass_DTv, Area::kDTv},
 };
 
@@ -185,7 +185,8 @@ void plc_GetPointerToObject(void** Pointer, const char* Name, orv_tSubid* Subid,
     if (failed(sts)) errh_Error("gdh_RefObjectInfo(%s), %m", Name, sts);
     return;
   }
-  if (sts != GDH__NOSUCHOBJ && sts != HASH__NOTFOUND) return errh_Error("Getting pointer to object (%s), %m", Name, sts);
+  if (sts != GDH__NOSUCHOBJ && sts != HASH__NOTFOUND)
+    return errh_Error("Getting pointer to object (%s), %m", Name, sts);
 
   sts = gdh_CreateObject(Name, Type, Size, Objid, orv_cNOid, 0, orv_cNOid);
   if (failed(sts)) return errh_Error("Creating object (%s), %m", Name, sts);

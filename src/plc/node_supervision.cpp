@@ -122,7 +122,8 @@ class NodeSupervisor {
       report_emergency_break(node.EmergBreakSelect, broken, handler);
 
     if (!broken) reboot_tried_ = false;
-    if (broken && node.EmergBreakSelect == orv_eEmergBreakSelect_Reboot && !std::exchange(reboot_tried_, true)) reboot();
+    if (broken && node.EmergBreakSelect == orv_eEmergBreakSelect_Reboot && !std::exchange(reboot_tried_, true))
+      reboot();
   }
 
   void watch_system_status(orv_tStatus sts, EventHandler handler) {

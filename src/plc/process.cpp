@@ -85,7 +85,8 @@ bool take_identity(plc_sProcess& process, std::string_view program) {
   if (!find_process_object(process, wanted)) return false;
 
   process.sigmask = own_bit(process.index);
-  if (const int anix = errh_eAnix_plc1 + process.index; anix < errh_eAnix__) errh_SetAnix(static_cast<errh_eAnix>(anix));
+  if (const int anix = errh_eAnix_plc1 + process.index; anix < errh_eAnix__)
+    errh_SetAnix(static_cast<errh_eAnix>(anix));
   if (!process.is_core) errh_SetName(wanted);
   return true;
 }

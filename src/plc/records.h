@@ -30,13 +30,13 @@ struct plc_sDlink {
 
 /// The areas of classes/areas.h: sixteen of values, then those that lead to the initial values.
 struct plc_sArea {
-  plc_sDlink ai_a, ao_a, av_a;        ///< `orv_tFloat32`
-  plc_sDlink ca_a, co_a;              ///< `orv_tInt32`: the counters' absolute and raw values.
-  plc_sDlink di_a, do_a, dv_a;        ///< `orv_tBoolean`
-  plc_sDlink ii_a, io_a, iv_a;        ///< `orv_tInt32`
-  plc_sDlink atv_a, dtv_a, sv_a;      ///< `orv_tTime`, `orv_tDeltaTime`, `orv_tString80`
-  plc_sDlink bi_a, bo_a;              ///< Bytes.
-  plc_sDlink av_i, dv_i, iv_i;        ///< `orv_tRtdbRef`, as all the rest.
+  plc_sDlink ai_a, ao_a, av_a;    ///< `orv_tFloat32`
+  plc_sDlink ca_a, co_a;          ///< `orv_tInt32`: the counters' absolute and raw values.
+  plc_sDlink di_a, do_a, dv_a;    ///< `orv_tBoolean`
+  plc_sDlink ii_a, io_a, iv_a;    ///< `orv_tInt32`
+  plc_sDlink atv_a, dtv_a, sv_a;  ///< `orv_tTime`, `orv_tDeltaTime`, `orv_tString80`
+  plc_sDlink bi_a, bo_a;          ///< Bytes.
+  plc_sDlink av_i, dv_i, iv_i;    ///< `orv_tRtdbRef`, as all the rest.
   plc_sDlink ai_i, di_i, ii_i;
   plc_sDlink ao_i, do_i, io_i;
   plc_sDlink atv_i, dtv_i, sv_i;

@@ -21,7 +21,8 @@ orv_tStatus handle_one_message(plc_sThread& thread, unsigned timeout, Act act) {
   const ByteView message(static_cast<const std::uint8_t*>(data), size);
   ByteReader reader(message, std::endian::native);
   const auto type = reader.read<redu_eMsgType>();
-  const bool is_whole = reader.ok() && (type != redu_eMsgType_TableVersion || message.size() >= sizeof(redu_sTableVersionMsg));
+  const bool is_whole =
+      reader.ok() && (type != redu_eMsgType_TableVersion || message.size() >= sizeof(redu_sTableVersionMsg));
   const orv_tStatus sts = is_whole ? act(thread, type, message) : GDH__SIZE;
 
   qcom_Free(nullptr, data);

@@ -31,7 +31,11 @@ orv_tStatus IoRackSwap(io_tCtx, io_sAgent*, io_sRack*, io_eEvent) {
 }
 
 constexpr orv_sMethodBinding kRecorderMethods[] = {
-    {"IoRackInit", IoRackInit}, {"IoRackRead", IoRackRead}, {"IoRackWrite", IoRackWrite}, {"IoRackSwap", IoRackSwap}, {},
+    {"IoRackInit", IoRackInit},
+    {"IoRackRead", IoRackRead},
+    {"IoRackWrite", IoRackWrite},
+    {"IoRackSwap", IoRackSwap},
+    {},
 };
 
 void* init(int type, plc_sThread*) {

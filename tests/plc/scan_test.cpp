@@ -139,14 +139,10 @@ TEST_F(Scan, MeetsAnOverrunAsItsOptionsSay) {
     std::chrono::milliseconds next_start;
     orv_tUInt32 sliped;
   } cases[] = {
-      {0, false, 875ms, 1, 1000ms, 3},
-      {0, false, 250ms, 1, 500ms, 1},
-      {0, true, 875ms, 1, 875ms, 1},
-      {kAlways, false, 300ms, 12, 3600ms, 12},
-      {kSingle, false, 300ms, 10, 3000ms, 10},
-      {kSingle, false, 300ms, 11, 3500ms, 13},
-      {kSingle, false, 300ms, 21, 6500ms, 23},
-      {kSingle | kAlways, false, 300ms, 11, 3300ms, 11},
+      {0, false, 875ms, 1, 1000ms, 3},         {0, false, 250ms, 1, 500ms, 1},
+      {0, true, 875ms, 1, 875ms, 1},           {kAlways, false, 300ms, 12, 3600ms, 12},
+      {kSingle, false, 300ms, 10, 3000ms, 10}, {kSingle, false, 300ms, 11, 3500ms, 13},
+      {kSingle, false, 300ms, 21, 6500ms, 23}, {kSingle | kAlways, false, 300ms, 11, 3300ms, 11},
   };
   start_scanning();
 
