@@ -1,6 +1,7 @@
 #include "standin/network.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/status.h"
 #include "base/text.h"
@@ -17,8 +18,6 @@
 
 namespace standin {
 namespace {
-
-using HandlerLock = orv::db::LockSpan<gdb_Lock, gdb_Unlock>;
 
 // What the network puts in the export queue for its own serving thread.
 constexpr qcom_sType kStop{qcom_eBtype_system, qcom_eStype{1}};
@@ -112,7 +111,7 @@ Network::Network(Node& node, const Description& own) : messages_(node.messages()
   qcom_AttachQ(&sts, &qdb_cQexport);
   check(sts, "attaching the export queue");
   {
-    const HandlerLock lock;
+    const orv::db::ScopeLock lock;
     gdbroot->db->nethandler = gdbroot->my_node->handler = {net_cProcHandler, own.nid()};
   }
   server_ = std::thread(&Network::serve, this);
@@ -138,7 +137,7 @@ void Network::connect(const Peer& peer, const std::string& volume_name) {
     qdb_AddNode(nullptr, peer.nid(), 0)->bo = byte_order_of(peer);
   }
 
-  const HandlerLock lock;
+  const orv::db::ScopeLock lock;
   gdb_sNode& node = add_node_record(peer);
   net_sGvolume report{.vid = peer.nid(), .oid = node.vol_oid, .cid = orv_eClass_RootVolume, .nid = peer.nid()};
   cdh_ObjName(&report.name, volume_name.c_str());
@@ -152,7 +151,7 @@ void Network::connect(const Peer& peer, const std::string& volume_name) {
 void Network::disconnect(const Peer& peer) {
   messages_.set_link(peer.nid(), 0, peer.name().c_str());
 
-  const HandlerLock lock;
+  const orv::db::ScopeLock lock;
   gdb_sNode* node = orv::db::node_by_id(nullptr, peer.nid());
   node->flags = 0;
   cvolcm_FlushNode(nullptr, node);
@@ -171,6 +170,13 @@ std::vector<Exchange> Network::sent(net_eMsg subtype) {
   std::ranges::copy_if(sent_, std::back_inserter(found),
                        [&](const Exchange& exchange) { return exchange.request.subtype == subtype; });
   return found;
+}
+
+std::vector<Exchange> Network::take_sent() {
+  catch_up();
+
+  const std::lock_guard guard(mutex_);
+  return std::exchange(sent_, {});
 }
 
 /// Waits until the serving thread has taken all that was sent before: nobody waits for a one-way message.
@@ -199,7 +205,7 @@ void Network::publish() {
   const std::vector<Exchange> orders = sent(net_eMsg_subAdd);
 
   const std::lock_guard guard(mutex_);
-  const HandlerLock lock;
+  const orv::db::ScopeLock lock;
   for (const Exchange& exchange : orders) {
     const auto* order = exchange.request.as<net_sSubAdd>();
     for (const net_sSubSpec& spec : std::span(order->spec, order->count)) {
@@ -210,14 +216,14 @@ void Network::publish() {
 }
 
 void Network::time_out(const Peer& peer) {
-  const HandlerLock lock;
+  const orv::db::ScopeLock lock;
   const gdb_sNode* node = orv::db::node_by_id(nullptr, peer.nid());
   for (sub_sClient* client : orv::shm::members(gdbroot->pool, &node->subc_lh, &sub_sClient::subc_ll))
     subc_SetOld(client);
 }
 
 bool Network::report_alarm(orv_tOid oid, const net_sAlarm& levels) {
-  const HandlerLock lock;
+  const orv::db::ScopeLock lock;
   gdb_sObject* copy = orv::remote::cached_copy(oid);
   if (copy == nullptr || !(copy->u.c.flags & (gdb_mCo_sancAdd | gdb_mCo_sancAct))) return false;
 
@@ -254,7 +260,7 @@ void Network::serve() {
 void Network::handle(const qcom_sGet& get) {
   std::unique_lock guard(mutex_);
   const auto* bytes = static_cast<const std::uint8_t*>(get.data);
-  Exchange exchange{get.receiver.nid, {bytes, bytes + get.size}};
+  Exchange exchange{get.pid, get.receiver.nid, {bytes, bytes + get.size}};
   qcom_Free(nullptr, get.data);
 
   Peer* peer = find(exchange.nid);

@@ -20,6 +20,7 @@ namespace standin {
 
 /// One message to another node.
 struct Exchange {
+  pid_t sender;
   orv_tNid nid;
   std::vector<std::uint8_t> wire;   ///< The message as it left.
   NetMessage request;               ///< The same, decoded.
@@ -27,11 +28,10 @@ struct Exchange {
   bool reply_is_coded = false;      ///< The reply goes as it is.
 };
 
-/// Lives in the process that made the `Node`, where a thread of its own answers the requests of all the node's
-/// processes, its own included.
+/// Makes the process that made the `Node` its network handler, with a thread that answers. One in a process.
 ///
-/// The calls that act as the node's handler take the database lock but not the process's mutex. Make them while no
-/// other thread of this process is in the database, unless that thread waits for a reply.
+/// Clients belong in other processes. The database lock is owned per process, so in this one the handler's lock would
+/// pass for theirs, and the handler could not use the database while they wait for it.
 class Network {
  public:
   /// `node` needs its export queue, and was loaded from `own`.
@@ -50,8 +50,11 @@ class Network {
   /// The messages of one subtype that have left the node so far, in their order.
   std::vector<Exchange> sent(net_eMsg subtype);
 
+  /// All the messages that have left the node so far, which it then forgets.
+  std::vector<Exchange> take_sent();
+
   /// Keeps the serving thread still, so that a process forked meanwhile inherits no lock of the heap from it.
-  [[nodiscard]] std::unique_lock<std::mutex> pause() { return std::unique_lock(mutex_); }
+  [[nodiscard]] static std::unique_lock<std::mutex> pause() { return std::unique_lock(mutex_); }
 
   /// Puts a message, as it is, in a queue of this node, as if `peer` had sent it.
   static void deliver(const Peer& peer, const qcom_sQid& queue, const NetMessage& message);
@@ -85,7 +88,8 @@ class Network {
   MessageSystem& messages_;
   const Description& own_;
 
-  std::mutex mutex_;  ///< Guards the three below. The serving thread holds it while it works, except in the hook.
+  /// Guards the three below. The serving thread holds it while it works, except in the hook.
+  static inline std::mutex mutex_;
   std::deque<Peer> peers_;
   std::vector<Exchange> sent_;
   std::function<void(Exchange&)> hook_;

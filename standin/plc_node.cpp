@@ -7,7 +7,7 @@ PlcNode::PlcNode(Description& description, LogReader::Handler on_line)
         if (message.type == errh_eMsgType_Status) return record_status(message);
         on_line(message);
       }),
-      node_(description),
+      node_(description, true),
       io_handler_(start_signals()),
       handshake_(node_) {
   body_ = &*description.node();

@@ -1,3 +1,4 @@
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <future>
@@ -56,13 +57,15 @@ TEST_F(OtherNode, AReferenceToAMountObjectIsSentAsOneToItsServer) {
   value.Objid = mount;
 
   const float written = 8.5F;
-  EXPECT_TRUE(ok(gdh_SetObjectInfoAttrref(&value, &written, sizeof written)));
+  EXPECT_TRUE(ok(in_client([&] { return gdh_SetObjectInfoAttrref(&value, &written, sizeof written); })));
   EXPECT_EQ(tank->Probes[1].Value, written);
 
-  const orv_sAttrRef whole = cdh_ObjidToAref(mount);
-  Tank body{};
-  EXPECT_TRUE(ok(gdh_GetObjectInfoAttrref(&whole, &body, sizeof body)));
-  EXPECT_EQ(body.Probes[1].Value, written);
+  in_client([&] {
+    const orv_sAttrRef whole = cdh_ObjidToAref(mount);
+    Tank body{};
+    EXPECT_TRUE(ok(gdh_GetObjectInfoAttrref(&whole, &body, sizeof body)));
+    EXPECT_EQ(body.Probes[1].Value, written);
+  });
   EXPECT_EQ(network->sent(net_eMsg_getObjectInfo).at(0).request.as<net_sGetObjectInfo>()->aref.Flags,
             orv_mAttrRef_Object);
 }
@@ -70,20 +73,26 @@ TEST_F(OtherNode, AReferenceToAMountObjectIsSentAsOneToItsServer) {
 TEST_F(OtherNode, WhileAReplyIsAwaitedOtherThreadsWaitAndOtherProcessesDoNot) {
   connect();
   aref("Mill:Tank");
-  ChildProcess other_process = start_client([] {
-    ASSERT_TRUE(eventually([] { return std::atomic_ref(gdbroot->db->log).load() != 0; }));
-    EXPECT_TRUE(ok(read("Node.Description")));
+
+  // A trace switch that nothing here heeds says that the request has arrived. The reply waits until it is cleared.
+  const auto holding = [] { return std::atomic_ref(gdbroot->db->log); };
+  network->intercept([&](Exchange&) {
+    orv_tOid own;
+    EXPECT_TRUE(ok(gdh_NameToObjid("Node", &own)));
+    holding() = net_mLog_id;
+    EXPECT_TRUE(eventually([&] { return holding() == 0; }));
   });
 
-  std::future<orv_tStatus> other_thread;
-  network->intercept([&](Exchange&) {
-    other_thread = std::async(std::launch::async, read, "Node.Description");
-    std::atomic_ref(gdbroot->db->log).store(net_mLog_id);
-    EXPECT_EQ(other_process.wait(), 0) << other_process.output();
+  in_client([&] {
+    auto asking = std::async(std::launch::async, get<float>, "Mill:Tank.Value");
+    ASSERT_TRUE(eventually([&] { return holding() != 0; }));
+
+    auto other_thread = std::async(std::launch::async, read, "Node.Description");
     EXPECT_EQ(other_thread.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    holding() = 0;
+    EXPECT_EQ(asking.get(), 1.5F);
+    EXPECT_TRUE(ok(other_thread.get()));
   });
-  EXPECT_EQ(get<float>("Mill:Tank.Value"), 1.5F);
-  EXPECT_TRUE(ok(other_thread.get()));
 }
 
 TEST_F(OtherNode, TheOwnerDecidesOnAWriteAndOnlyOneThatItTakesIsLogged) {
@@ -91,39 +100,46 @@ TEST_F(OtherNode, TheOwnerDecidesOnAWriteAndOnlyOneThatItTakesIsLogged) {
   connect();
   gdh_RegisterLogFunction([](const char*, const void*, unsigned) { ++logged; });
   const orv_tTime time{12, 34};
-  EXPECT_TRUE(ok(gdh_SetObjectInfoTime("Mill:Tank.Built.Made", &time)));
+  in_client([&] {
+    EXPECT_TRUE(ok(gdh_SetObjectInfoTime("Mill:Tank.Built.Made", &time)));
+    EXPECT_EQ(logged, 1);
+  });
   EXPECT_EQ(tank->Built.Made, time);
 
   tamper<net_sSetObjectInfoR>(net_eMsg_setObjectInfoR, [](auto& reply, auto&) { reply.sts = GDH__READONLY; });
-  EXPECT_EQ(gdh_SetObjectInfoStr("Mill:Tank.Label", "Oil", 4), GDH__READONLY);
-  EXPECT_EQ(logged, 1);
+  in_client([] {
+    EXPECT_EQ(gdh_SetObjectInfoStr("Mill:Tank.Label", "Oil", 4), GDH__READONLY);
+    EXPECT_EQ(logged, 0);
+  });
 }
 
 TEST_F(OtherNode, ItsObjectsHaveNamesAndOwnersButNoAddresses) {
   const orv_tOid inner = mill.add<orv_sPlantHier>("Tank-Inner").oid();
   connect();
 
-  orv_tFullName name;
-  orv_tOid parent;
-  orv_tNid owner;
-  orv_tBoolean is_local = true;
-  EXPECT_TRUE(failed(gdh_CheckLocalObject(inner)));
-  ASSERT_TRUE(ok(gdh_ObjidToName(inner, name, sizeof name, access::kFullName)));
-  ASSERT_TRUE(ok(gdh_GetParent(inner, &parent)));
-  ASSERT_TRUE(ok(gdh_GetObjectNodeIndex(inner, &owner)));
-  ASSERT_TRUE(ok(gdh_GetObjectLocation(inner, &is_local)));
-  EXPECT_EQ(std::tuple(std::string(name), parent, owner, is_local),
-            std::tuple("Mill:Tank-Inner", tank.oid(), kMill, 0U));
+  in_client([&] {
+    orv_tFullName name;
+    orv_tOid parent;
+    orv_tNid owner;
+    orv_tBoolean is_local = true;
+    EXPECT_TRUE(failed(gdh_CheckLocalObject(inner)));
+    ASSERT_TRUE(ok(gdh_ObjidToName(inner, name, sizeof name, access::kFullName)));
+    ASSERT_TRUE(ok(gdh_GetParent(inner, &parent)));
+    ASSERT_TRUE(ok(gdh_GetObjectNodeIndex(inner, &owner)));
+    ASSERT_TRUE(ok(gdh_GetObjectLocation(inner, &is_local)));
+    EXPECT_EQ(std::tuple(std::string(name), parent, owner, is_local),
+              std::tuple("Mill:Tank-Inner", tank.oid(), kMill, 0U));
 
-  void* address = &address;
-  const orv_sAttrRef value = aref("Mill:Tank.Value");
-  EXPECT_EQ(gdh_NameToPointer("Mill:Tank", &address), GDH__REMOTE);
-  EXPECT_EQ(address, nullptr);
-  for (const orv_tStatus sts : {gdh_ObjidToPointer(inner, &address), gdh_AttrRefToPointer(&value, &address),
-                                gdh_DLRefObjectInfoAttrref(&value, &address, nullptr), gdh_SetAlarmLevel(inner, 1),
-                                gdh_SetObjectReadOnly(inner), gdh_DeleteObject(inner), gdh_RenameObject(inner, "New"),
-                                gdh_MoveObject(inner, level.oid())})
-    EXPECT_TRUE(failed(sts)) << std::hex << sts;
+    void* address = &address;
+    const orv_sAttrRef value = aref("Mill:Tank.Value");
+    EXPECT_EQ(gdh_NameToPointer("Mill:Tank", &address), GDH__REMOTE);
+    EXPECT_EQ(address, nullptr);
+    for (const orv_tStatus sts : {gdh_ObjidToPointer(inner, &address), gdh_AttrRefToPointer(&value, &address),
+                                  gdh_DLRefObjectInfoAttrref(&value, &address, nullptr), gdh_SetAlarmLevel(inner, 1),
+                                  gdh_SetObjectReadOnly(inner), gdh_DeleteObject(inner), gdh_RenameObject(inner, "New"),
+                                  gdh_MoveObject(inner, level.oid())})
+      EXPECT_TRUE(failed(sts)) << std::hex << sts;
+  });
 }
 
 TEST_F(OtherNode, AnAliasThatStandsForItselfEndsTheLookup) {
@@ -131,9 +147,11 @@ TEST_F(OtherNode, AnAliasThatStandsForItselfEndsTheLookup) {
   connect();
   peer->tree.find(alias)->server = alias;
 
-  orv_tCid cid;
-  gdh_GetObjectClass(alias, &cid);
-  EXPECT_TRUE(failed(read("Mill:Twin-Child")));
+  in_client([&] {
+    orv_tCid cid;
+    gdh_GetObjectClass(alias, &cid);
+    EXPECT_TRUE(failed(read("Mill:Twin-Child")));
+  });
 }
 
 TEST_F(OtherNode, AListIsLinkedHereAndSubscribedThere) {
@@ -142,19 +160,26 @@ TEST_F(OtherNode, AListIsLinkedHereAndSubscribedThere) {
   level_value() = 2.5F;
 
   gdh_sObjRef refs[] = {{"Tank.Value"}, {"Mill:Level.ActualValue", nullptr, 4}, {"Mill:Tank.Limits", nullptr, 0}};
-  orv_tRefId ids[3];
-  EXPECT_EQ(gdh_RefObjectInfoList(3, refs, ids), GDH__BADARG);
+  EXPECT_EQ(in_client([&] { return gdh_RefObjectInfoList(3, refs, nullptr); }), GDH__BADARG);
   EXPECT_EQ(count_sent(net_eMsg_subAdd), 0);
 
   refs[2].bufsize = 8;
-  ASSERT_TRUE(ok(gdh_RefObjectInfoList(3, refs, ids)));
-  EXPECT_EQ(refs[0].adrs, &own->Super.Value);
+  const auto ids = in_client([&] {
+    std::array<orv_tRefId, 3> given{};
+    EXPECT_TRUE(ok(gdh_RefObjectInfoList(3, refs, given.data())));
+    *static_cast<float*>(refs[0].adrs) = 9.5F;
+    return given;
+  });
+  EXPECT_EQ(own->Super.Value, 9.5F);
+
+  void* buffers[3] = {};
+  for (const int i : {1, 2}) ASSERT_TRUE(ok(gdh_SubAssociateBuffer(ids[i], &buffers[i], refs[i].bufsize)));
 
   float value;
   EXPECT_EQ(gdh_SubData(ids[1], &value, sizeof value), GDH__SUBOLD);
   network->publish();
-  EXPECT_EQ(*static_cast<float*>(refs[1].adrs), 2.5F);
-  EXPECT_THAT(std::span(static_cast<orv_tInt32*>(refs[2].adrs), 2), ElementsAre(-100, -200));
+  EXPECT_EQ(*static_cast<float*>(buffers[1]), 2.5F);
+  EXPECT_THAT(std::span(static_cast<orv_tInt32*>(buffers[2]), 2), ElementsAre(-100, -200));
 
   orv_tBoolean old = true;
   EXPECT_TRUE(ok(gdh_GetSubscriptionOldness(ids[1], &old, nullptr, nullptr)) && !old);
@@ -169,8 +194,11 @@ TEST_F(OtherNode, AListIsLinkedHereAndSubscribedThere) {
 
 TEST_F(OtherNode, AReceivedValueIsReadAtAnyAlignmentUnlessItIsShort) {
   connect();
-  orv_tSubid sid;
-  gdh_SubRefObjectInfoName("Mill:Tank.Value", &sid);
+  const orv_tSubid sid = in_client([] {
+    orv_tSubid given{};
+    gdh_SubRefObjectInfoName("Mill:Tank.Value", &given);
+    return given;
+  });
   network->publish();
 
   // A record lies at an odd address when the value before it in its message is of odd size.
@@ -194,8 +222,10 @@ TEST_F(OtherNode, AlarmLevelsComeAfterTheFirstCall) {
   connect();
   orv_tUInt32 alarm = 9;
   orv_tUInt32 highest = 9;
-  ASSERT_TRUE(ok(gdh_GetAlarmInfo(tank.oid(), &alarm, &highest, nullptr, nullptr, nullptr)));
-  EXPECT_EQ(alarm + highest, 0U);
+  in_client([&] {
+    ASSERT_TRUE(ok(gdh_GetAlarmInfo(tank.oid(), &alarm, &highest, nullptr, nullptr, nullptr)));
+    EXPECT_EQ(alarm + highest, 0U);
+  });
 
   ASSERT_TRUE(network->report_alarm(tank.oid(), {.a = 2, .maxa = 4, .idx = 1}));
   ASSERT_TRUE(ok(gdh_GetAlarmInfo(tank.oid(), &alarm, &highest, nullptr, nullptr, nullptr)));
@@ -212,30 +242,35 @@ TEST_F(OtherNode, TheGlobalClassListSkipsANodeThatFails) {
     if (exchange.nid == kiln.nid()) exchange.reply->as<net_sClassListR>()->sts = GDH__BADARG;
   });
 
-  orv_sAttrRef* list;
-  int count;
-  const orv_tCid classes[] = {orv_eClass_Av, kGauge, kStamp};
-  ASSERT_TRUE(ok(gdh_GetGlobalClassList(3, classes, 0, &list, &count)));
-  ASSERT_EQ(count, 2);
-  EXPECT_EQ(std::tuple(list[0].Objid, list[1].Objid), std::tuple(own, level.oid()));
+  in_client([&] {
+    orv_sAttrRef* list;
+    int count;
+    const orv_tCid classes[] = {orv_eClass_Av, kGauge, kStamp};
+    ASSERT_TRUE(ok(gdh_GetGlobalClassList(3, classes, 0, &list, &count)));
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(std::tuple(list[0].Objid, list[1].Objid), std::tuple(own, level.oid()));
+    std::free(list);
+  });
   EXPECT_EQ(network->sent(net_eMsg_classList).at(0).wire.size(), 32);
-  std::free(list);
 }
 
 TEST_F(OtherNode, FilesAreSearchedForOnTheNodeThatOwnsTheObject) {
   connect();
   peer->files = {"a.txt", "b.log", "c.txt"};
 
-  orv_tString40* names;
-  int count;
-  ASSERT_TRUE(ok(gdh_SearchFile(tank.oid(), "$orvp_load", "*.txt", &names, &count)));
-  ASSERT_EQ(count, 2);
-  EXPECT_STREQ(names[1], "c.txt");
-  std::free(names);
+  in_client([&] {
+    orv_tString40* names;
+    int count;
+    ASSERT_TRUE(ok(gdh_SearchFile(tank.oid(), "$orvp_load", "*.txt", &names, &count)));
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(names[1], "c.txt");
+    std::free(names);
 
-  const std::string pattern(41, '?');
-  ASSERT_TRUE(ok(gdh_SearchFile(tank.oid(), "", pattern.c_str(), &names, &count)));
-  std::free(names);
+    const std::string pattern(41, '?');
+    ASSERT_TRUE(ok(gdh_SearchFile(tank.oid(), "", pattern.c_str(), &names, &count)));
+    std::free(names);
+  });
+
   const std::vector<Exchange> requests = network->sent(net_eMsg_fileList);
   EXPECT_STREQ(requests.at(0).request.as<net_sFileList>()->dir, "$orvp_load");
   EXPECT_EQ(text_of(requests.at(1).request.as<net_sFileList>()->pattern).size(), 40);
@@ -244,11 +279,13 @@ TEST_F(OtherNode, FilesAreSearchedForOnTheNodeThatOwnsTheObject) {
 TEST_F(OtherNode, ItsObjectCanBeDumpedButNotLoaded) {
   auto own = plant.add<Gauge>("Gauge");
   connect();
-  orv_sAttrRef probe = aref("Mill:Tank.Probes[1]");
-  ASSERT_TRUE(ok(gdh_FWriteObject(path_of("probe.txt").c_str(), &probe)));
+  in_client([&] {
+    orv_sAttrRef probe = aref("Mill:Tank.Probes[1]");
+    ASSERT_TRUE(ok(gdh_FWriteObject(path_of("probe.txt").c_str(), &probe)));
 
-  EXPECT_TRUE(failed(gdh_FReadObject(path_of("probe.txt").c_str(), &probe)));
-  ASSERT_TRUE(ok(gdh_FReadObject(path_of("probe.txt").c_str(), &own.aref())));
+    EXPECT_TRUE(failed(gdh_FReadObject(path_of("probe.txt").c_str(), &probe)));
+    ASSERT_TRUE(ok(gdh_FReadObject(path_of("probe.txt").c_str(), &own.aref())));
+  });
   EXPECT_TRUE(is_filled(*own, 3));
 }
 
@@ -259,27 +296,31 @@ TEST_F(OtherNodesClasses, AreFetchedThroughOneOfItsObjectsOnly) {
   const orv_tOid own = plant.node().oid();
   connect();
 
-  orv_tCid cid;
-  EXPECT_EQ(gdh_GetSuperClass(kTank, &cid, own), GDH__NOSUCHCLASS);
-  ASSERT_TRUE(ok(gdh_GetObjectClass(tank, &cid)));
-  EXPECT_TRUE(cid == kTank && ok(gdh_ClassNameToId("Tank", nullptr)));
+  in_client([&] {
+    orv_tCid cid;
+    EXPECT_EQ(gdh_GetSuperClass(kTank, &cid, own), GDH__NOSUCHCLASS);
+    ASSERT_TRUE(ok(gdh_GetObjectClass(tank, &cid)));
+    EXPECT_TRUE(cid == kTank && ok(gdh_ClassNameToId("Tank", nullptr)));
 
-  gdh_sAttrDef* attributes;
-  int rows;
-  EXPECT_EQ(gdh_GetObjectBodyDef(kTank, &attributes, &rows, own), GDH__NOSUCHCLASS);
-  ASSERT_TRUE(ok(gdh_GetObjectBodyDef(kTank, &attributes, &rows, tank)));
-  EXPECT_EQ(rows, 4 + 8);
-  EXPECT_STREQ(attributes[0].attrName, "Super.Range");
-  std::free(attributes);
+    gdh_sAttrDef* attributes;
+    int rows;
+    EXPECT_EQ(gdh_GetObjectBodyDef(kTank, &attributes, &rows, own), GDH__NOSUCHCLASS);
+    ASSERT_TRUE(ok(gdh_GetObjectBodyDef(kTank, &attributes, &rows, tank)));
+    EXPECT_EQ(rows, 4 + 8);
+    EXPECT_STREQ(attributes[0].attrName, "Super.Range");
+    std::free(attributes);
+  });
 }
 
 TEST_F(OtherNodesClasses, AreFetchedForTheirSuperclass) {
   const orv_tOid tank = add_tank<Tank>().oid();
   connect();
 
-  orv_tCid super;
-  ASSERT_TRUE(ok(gdh_GetSuperClass(kTank, &super, tank)));
-  EXPECT_EQ(super, kGauge);
+  in_client([&] {
+    orv_tCid super;
+    ASSERT_TRUE(ok(gdh_GetSuperClass(kTank, &super, tank)));
+    EXPECT_EQ(super, kGauge);
+  });
 }
 
 }  // namespace

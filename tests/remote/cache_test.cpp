@@ -17,17 +17,20 @@ using namespace orv;
 using remote::cached_copy;
 using standin::Exchange;
 using standin::NetMessage;
+using test::in_client;
 
 class Cache : public test::NetworkTest {
  protected:
   orv_tOid add(const std::string& name) { return mill.add<orv_sPlantHier>(name).oid(); }
 
   static orv_tStatus look_up(const std::string& name) {
-    orv_tOid oid;
-    return gdh_NameToObjid(name.c_str(), &oid);
+    return in_client([&] {
+      orv_tOid oid;
+      return gdh_NameToObjid(name.c_str(), &oid);
+    });
   }
 
-  /// With the lock held. Brings no siblings along.
+  /// In a client, with the lock held. Brings no siblings along.
   static gdb_sObject* fetch(orv_tOid oid, orv_tStatus* sts = nullptr) {
     return vol_OidToObject(sts, oid, gdb_mLo_allKinds, vol_mTrans_none, cvol_eHint_none);
   }
@@ -57,6 +60,21 @@ class Cache : public test::NetworkTest {
     return text;
   }
 
+  static void expect_tree(orv_tOid parent, const std::string& expected) {
+    in_client([&] { EXPECT_EQ(seen_tree(parent), expected); });
+  }
+
+  /// The status of a fetch, which gives the object exactly if that is a success.
+  static orv_tStatus try_fetch(orv_tOid oid) {
+    return in_client([&] {
+      const db::ScopeLock lock;
+      orv_tStatus sts;
+      const gdb_sObject* object = fetch(oid, &sts);
+      EXPECT_EQ(object != nullptr, ok(sts));
+      return sts;
+    });
+  }
+
   std::string true_tree(orv_tOid parent) {
     std::string text;
     for (const orv_tOix oix : peer->tree.children(parent))
@@ -73,9 +91,11 @@ TEST_F(Cache, ANameIsFetchedWithItsNeighboursAndThenFoundHere) {
   connect();
   ASSERT_TRUE(ok(look_up("Mill:A")));
 
-  orv_tOid found;
-  ASSERT_TRUE(ok(gdh_NameToObjid("Mill:A-b-cd", &found)));
-  EXPECT_EQ(found, wanted);
+  in_client([&] {
+    orv_tOid found;
+    ASSERT_TRUE(ok(gdh_NameToObjid("Mill:A-b-cd", &found)));
+    EXPECT_EQ(found, wanted);
+  });
   EXPECT_TRUE(ok(look_up("Mill:A-b-Next")));
 
   const std::vector<Exchange> requests = network->sent(net_eMsg_nameToObject);
@@ -100,11 +120,11 @@ TEST_F(Cache, ATreeLargerThanTheCacheIsWalkedWithFewRequests) {
   // These are evicted while their alarm levels are wanted.
   for (const orv_tOix oix : peer->tree.children(top)) {
     if (oix % 50 != 0) continue;
-    gdh_GetAlarmInfo({oix, kMill}, nullptr, nullptr, nullptr, nullptr, nullptr);
+    in_client([&] { gdh_GetAlarmInfo({oix, kMill}, nullptr, nullptr, nullptr, nullptr, nullptr); });
     EXPECT_TRUE(oix % 100 != 0 || network->report_alarm({oix, kMill}, {}));
   }
 
-  EXPECT_EQ(seen_tree(top), true_tree(top));
+  expect_tree(top, true_tree(top));
   EXPECT_LT(count_sent(net_eMsg_oidToObject), 2 * 3000 / 88);
 }
 
@@ -112,35 +132,56 @@ TEST_F(Cache, RecordsMoveDownTheChainUnlessLocked) {
   std::vector<orv_tOid> objects;
   for (int i = 0; i < 403; ++i) objects.push_back(add("N" + std::to_string(i)));
   connect();
-  const db::ScopeLock lock;
+  in_client([&] {
+    const db::ScopeLock lock;
 
-  cvolc_LockObject(nullptr, fetch(objects[0]));
-  fetch(objects[402]);
-  for (int i = 0; i < 402; ++i) cvolc_TouchObject(fetch(objects[i]));
-  EXPECT_EQ(queue_of(objects[0]), gdb_mCo_cacheLock);
-  EXPECT_EQ(queue_of(objects[1]), gdb_mCo_cacheCom);
-  EXPECT_EQ(queue_of(objects[2]), gdb_mCo_cacheNode);
-  EXPECT_EQ(queue_of(objects[202]), gdb_mCo_cacheVol);
-  EXPECT_EQ(queue_of(objects[402]), gdb_mCo_cacheNew);
+    cvolc_LockObject(nullptr, fetch(objects[0]));
+    fetch(objects[402]);
+    for (int i = 0; i < 402; ++i) cvolc_TouchObject(fetch(objects[i]));
+    EXPECT_EQ(queue_of(objects[0]), gdb_mCo_cacheLock);
+    EXPECT_EQ(queue_of(objects[1]), gdb_mCo_cacheCom);
+    EXPECT_EQ(queue_of(objects[2]), gdb_mCo_cacheNode);
+    EXPECT_EQ(queue_of(objects[202]), gdb_mCo_cacheVol);
+    EXPECT_EQ(queue_of(objects[402]), gdb_mCo_cacheNew);
 
-  cvolc_UnlockObject(nullptr, cached_copy(objects[0]));
-  EXPECT_EQ(queue_of(objects[0]), gdb_mCo_cacheVol);
-  EXPECT_EQ(queue_of(objects[202]), gdb_mCo_cacheNode);
+    cvolc_UnlockObject(nullptr, cached_copy(objects[0]));
+    EXPECT_EQ(queue_of(objects[0]), gdb_mCo_cacheVol);
+    EXPECT_EQ(queue_of(objects[202]), gdb_mCo_cacheNode);
+  });
+}
+
+TEST_F(Cache, TrimmingAndFreeingCanBeTraced) {
+  const orv_tOid wanted = add("A");
+  connect();
+  ASSERT_TRUE(ok(try_fetch(wanted)));
+  gdbroot->db->log = net_mLog_cacheTrim;
+
+  test::ChildProcess client = test::start_client([&] {
+    const db::ScopeLock lock;
+    cvol_QforcedTrim(&gdbroot->db->cacheNew);
+    cvol_FreeObject(nullptr, db::volume_by_id(nullptr, kMill), cached_copy({0, kMill}), vol_mLink_flush);
+  });
+  EXPECT_EQ(client.wait(), 0);
+  EXPECT_THAT(client.output(),
+              testing::HasSubstr("Start forced trim 16, 0 < 2 < 400\nStop forced trim 16, 0 < 1 < 400\n"
+                                 "Object: Mill 0.1.1.3:0, moved to cache pending\n"));
 }
 
 TEST_F(Cache, AParentWaitsForItsLastChild) {
   const orv_tOid parent = add("P");
   const orv_tOid children[] = {add("P-A"), add("P-B")};
   connect();
-  const db::ScopeLock lock;
-  for (const orv_tOid child : children) fetch(child);
+  in_client([&] {
+    const db::ScopeLock lock;
+    for (const orv_tOid child : children) fetch(child);
 
-  for (const orv_tOid oid : {parent, children[0], children[1]}) {
-    EXPECT_EQ(queue_of(parent), oid == parent ? gdb_mCo_cacheNew : gdb_mCo_cachePend);
-    cvol_FreeObject(nullptr, db::volume_by_id(nullptr, kMill), cached_copy(oid), vol_mLink_flush);
-  }
-  EXPECT_EQ(queue_of(parent), gdb_mCo_cacheFree);
-  EXPECT_EQ(queue_of({0, kMill}), gdb_mCo_cacheNew);
+    for (const orv_tOid oid : {parent, children[0], children[1]}) {
+      EXPECT_EQ(queue_of(parent), oid == parent ? gdb_mCo_cacheNew : gdb_mCo_cachePend);
+      cvol_FreeObject(nullptr, db::volume_by_id(nullptr, kMill), cached_copy(oid), vol_mLink_flush);
+    }
+    EXPECT_EQ(queue_of(parent), gdb_mCo_cacheFree);
+    EXPECT_EQ(queue_of({0, kMill}), gdb_mCo_cacheNew);
+  });
 }
 
 TEST_F(Cache, TheLastRecordsAreTakenFromOtherNodesButNeverFromTheNewObjectsParent) {
@@ -154,20 +195,22 @@ TEST_F(Cache, TheLastRecordsAreTakenFromOtherNodesButNeverFromTheNewObjectsParen
   connect();
   network->add(kiln);
 
-  const db::ScopeLock lock;
-  for (const orv_tOid oid : locked) cvolc_LockObject(nullptr, fetch(oid));
-  fetch(parent);
-  cvolc_TouchObject(fetch(kiln.node().oid()));
-  cvolc_TouchObject(cached_copy({0, kiln.nid()}));
-  ASSERT_EQ(gdbroot->db->cacheFree.lc, 0U);
+  in_client([&] {
+    const db::ScopeLock lock;
+    for (const orv_tOid oid : locked) cvolc_LockObject(nullptr, fetch(oid));
+    fetch(parent);
+    cvolc_TouchObject(fetch(kiln.node().oid()));
+    cvolc_TouchObject(cached_copy({0, kiln.nid()}));
+    ASSERT_EQ(gdbroot->db->cacheFree.lc, 0U);
 
-  ASSERT_NE(fetch(grandchild), nullptr);
-  EXPECT_EQ(db::parent_of(*cached_copy(child)), cached_copy(parent));
-  EXPECT_EQ(cached_copy({0, kiln.nid()}), nullptr);
+    ASSERT_NE(fetch(grandchild), nullptr);
+    EXPECT_EQ(db::parent_of(*cached_copy(child)), cached_copy(parent));
+    EXPECT_EQ(cached_copy({0, kiln.nid()}), nullptr);
 
-  orv_tStatus sts;
-  EXPECT_EQ(fetch(too_deep, &sts), nullptr);
-  EXPECT_EQ(sts, GDH__INSVIRMEM);
+    orv_tStatus sts;
+    EXPECT_EQ(fetch(too_deep, &sts), nullptr);
+    EXPECT_EQ(sts, GDH__INSVIRMEM);
+  });
 }
 
 TEST_F(Cache, AFaultyReplyGivesAStatus) {
@@ -175,8 +218,7 @@ TEST_F(Cache, AFaultyReplyGivesAStatus) {
   add("A");
   const orv_tOid wanted = add("A-B");
   connect();
-  const db::ScopeLock lock;
-  ASSERT_NE(fetch(other), nullptr);
+  ASSERT_TRUE(ok(try_fetch(other)));
 
   // The reply holds the volume object, A and B.
   const struct {
@@ -193,16 +235,16 @@ TEST_F(Cache, AFaultyReplyGivesAStatus) {
   };
   for (const auto& c : cases) {
     tamper<net_sObjectR>(net_eMsg_objectR, [&](net_sObjectR& reply, auto&) { c.spoil(reply, reply.g); });
-    orv_tStatus sts;
-    EXPECT_EQ(fetch(wanted, &sts), nullptr);
-    EXPECT_EQ(sts, c.sts) << &c - cases;
+    EXPECT_EQ(try_fetch(wanted), c.sts) << &c - cases;
   }
 
   tamper<net_sObjectR>(net_eMsg_objectR, [](net_sObjectR& reply, auto&) {
     std::memset(&std::span(reply.g, reply.count).back().f.name, 'x', sizeof(cdh_sObjName));
   });
-  const gdb_sObject* unterminated = fetch(wanted);
-  ASSERT_NE(unterminated, nullptr);
+  ASSERT_TRUE(ok(try_fetch(wanted)));
+
+  const db::ScopeLock lock;
+  const gdb_sObject* unterminated = cached_copy(wanted);
   EXPECT_EQ(vol_FamilyToObject(nullptr, std::string(31, 'X').c_str(), unterminated->g.f.poid), unterminated);
 }
 
@@ -266,26 +308,26 @@ TEST_F(Cache, NoticesKeepTheCopiesTrueWithoutFetchingAgain) {
   const orv_tOid c = add("Top-C");
   connect();
   standin::PeerTree& tree = peer->tree;
-  EXPECT_EQ(seen_tree(top), "A()B(Leaf(Deep()))C()");
+  expect_tree(top, "A()B(Leaf(Deep()))C()");
 
   const std::size_t requests = count_sent(net_eMsg_oidToObject);
   network->apply(tree.rename(a, "First"));
   network->apply(tree.remove(c));
-  EXPECT_EQ(seen_tree(top), "First()B(Leaf(Deep()))");
+  expect_tree(top, "First()B(Leaf(Deep()))");
   EXPECT_TRUE(ok(look_up("Mill:Top-first")));
   EXPECT_EQ(count_sent(net_eMsg_oidToObject) + count_sent(net_eMsg_nameToObject), requests);
 
   network->apply(tree.create(add("Top-A-Only")));
   network->apply(tree.create(add("Top-D")));
-  EXPECT_EQ(seen_tree(top), "First(Only())B(Leaf(Deep()))D()");
+  expect_tree(top, "First(Only())B(Leaf(Deep()))D()");
 
   network->apply(tree.move(leaf, a));
-  EXPECT_EQ(seen_tree(top), "First(Only()Leaf(Deep()))B()D()");
+  expect_tree(top, "First(Only()Leaf(Deep()))B()D()");
 
   const NetMessage overtaken = tree.create(add("Top-B-Late"));
   ASSERT_TRUE(ok(look_up("Mill:Top-B-Late")));
   network->apply(overtaken);
-  EXPECT_EQ(seen_tree(b), "Late()");
+  expect_tree(b, "Late()");
 }
 
 TEST_F(Cache, ACopyThatHasMissedANoticeIsDropped) {
@@ -296,7 +338,7 @@ TEST_F(Cache, ACopyThatHasMissedANoticeIsDropped) {
   const orv_tOid below = add("A-Deleted-Below");
   connect();
   standin::PeerTree& tree = peer->tree;
-  seen_tree({0, kMill});
+  expect_tree({0, kMill}, true_tree({0, kMill}));
   {
     const db::ScopeLock lock;
     cvolc_LockObject(nullptr, cached_copy(below));
@@ -312,9 +354,11 @@ TEST_F(Cache, ACopyThatHasMissedANoticeIsDropped) {
 
   tree.rename(b, "Elsewhere");
   network->apply(tree.rename(a, "B"));
-  orv_tOid found;
-  ASSERT_TRUE(ok(gdh_NameToObjid("Mill:B", &found)));
-  EXPECT_EQ(found, a);
+  in_client([&] {
+    orv_tOid found;
+    ASSERT_TRUE(ok(gdh_NameToObjid("Mill:B", &found)));
+    EXPECT_EQ(found, a);
+  });
 
   const orv_tOid own = plant.node().oid();
   network->apply(NetMessage::of(net_eMsg_deleteObject, net_sDeleteObject{.notify = {.oid = own}, .par = {.oid = own}}));
@@ -325,37 +369,39 @@ TEST_F(Cache, AlarmLevelsAreAskedForOnceAndForgottenWithTheCopy) {
   const orv_tOid mounted = add("Mounted");
   plant.add_mount("Here", mounted);
   connect();
-  const db::ScopeLock lock;
-  gdb_sNode& owner = *db::node_by_id(nullptr, kMill);
-  gdb_sObject* copy = fetch(mounted);
+  in_client([&] {
+    const db::ScopeLock lock;
+    gdb_sNode& owner = *db::node_by_id(nullptr, kMill);
+    gdb_sObject* copy = fetch(mounted);
 
-  // What the handler does for the mount servers of a node that comes up.
-  vol_LinkObject(nullptr, db::volume_of(*copy), copy, vol_mLink_loMountServer);
-  gdb_sMountServer& server = *db::mount_server_by_id(nullptr, mounted);
-  pool_Qremove(nullptr, gdbroot->pool, &server.nodms_ll);
-  pool_QinsertPred(nullptr, gdbroot->pool, &server.nodms_ll, &owner.nodms_lh);
+    // What the handler does for the mount servers of a node that comes up.
+    vol_LinkObject(nullptr, db::volume_of(*copy), copy, vol_mLink_loMountServer);
+    gdb_sMountServer& server = *db::mount_server_by_id(nullptr, mounted);
+    pool_Qremove(nullptr, gdbroot->pool, &server.nodms_ll);
+    pool_QinsertPred(nullptr, gdbroot->pool, &server.nodms_ll, &owner.nodms_lh);
 
-  sanc_SubscribeMountServers(nullptr, &owner);
-  const orv_tRefId identity = copy->u.c.sanid;
-  copy->u.c.sanexp = 3;
-  EXPECT_TRUE(sanc_Subscribe(nullptr, copy));
-  EXPECT_EQ(std::tuple(owner.sancAdd_lc, copy->u.c.sanexp), std::tuple(1U, 0U));
+    sanc_SubscribeMountServers(nullptr, &owner);
+    const orv_tRefId identity = copy->u.c.sanid;
+    copy->u.c.sanexp = 3;
+    EXPECT_TRUE(sanc_Subscribe(nullptr, copy));
+    EXPECT_EQ(std::tuple(owner.sancAdd_lc, copy->u.c.sanexp), std::tuple(1U, 0U));
 
-  remote::forget_alarm_request(*copy);
-  pool_QinsertPred(nullptr, gdbroot->pool, &copy->u.c.sanc_ll, &owner.sancRem_lh);
-  copy->u.c.flags |= gdb_mCo_sancRem;
-  owner.sancRem_lc = 1;
-  EXPECT_TRUE(sanc_Subscribe(nullptr, copy));
-  EXPECT_EQ(std::tuple(owner.sancAct_lc, owner.sancRem_lc, copy->u.c.sanid), std::tuple(1U, 0U, identity));
+    remote::forget_alarm_request(*copy);
+    pool_QinsertPred(nullptr, gdbroot->pool, &copy->u.c.sanc_ll, &owner.sancRem_lh);
+    copy->u.c.flags |= gdb_mCo_sancRem;
+    owner.sancRem_lc = 1;
+    EXPECT_TRUE(sanc_Subscribe(nullptr, copy));
+    EXPECT_EQ(std::tuple(owner.sancAct_lc, owner.sancRem_lc, copy->u.c.sanid), std::tuple(1U, 0U, identity));
 
-  orv_tStatus sts;
-  EXPECT_FALSE(sanc_Subscribe(&sts, db::object_by_id(nullptr, plant.node().oid())));
-  EXPECT_EQ(sts, SAN__NATIVE);
+    orv_tStatus sts;
+    EXPECT_FALSE(sanc_Subscribe(&sts, db::object_by_id(nullptr, plant.node().oid())));
+    EXPECT_EQ(sts, SAN__NATIVE);
 
-  cvolcm_ExternVolumeFlush(&owner);
-  EXPECT_EQ(owner.sancAct_lc, 0U);
-  EXPECT_EQ(server.msor, pool_cNRef);
-  EXPECT_NE(fetch(mounted), nullptr);
+    cvolcm_ExternVolumeFlush(&owner);
+    EXPECT_EQ(owner.sancAct_lc, 0U);
+    EXPECT_EQ(server.msor, pool_cNRef);
+    EXPECT_NE(fetch(mounted), nullptr);
+  });
 }
 
 TEST_F(Cache, AChangeHereIsToldToEachActiveNodeAndToTheLocalQueue) {
@@ -369,15 +415,19 @@ TEST_F(Cache, AChangeHereIsToldToEachActiveNodeAndToTheLocalQueue) {
   const qcom_sQid& listener = node->messages().queue();
   ASSERT_TRUE(qcom_Bind(nullptr, &listener, &qcom_cQnacp));
 
-  orv_tOid oid;
-  ASSERT_TRUE(ok(gdh_CreateObject("Dyn:New", orv_eClass_PlantHier, 0, &oid, orv_cNOid, 0, orv_cNOid)));
+  const orv_tOid oid = in_client([] {
+    const test::LogCapture own_log;
+    orv_tOid created{};
+    EXPECT_TRUE(ok(gdh_CreateObject("Dyn:New", orv_eClass_PlantHier, 0, &created, orv_cNOid, 0, orv_cNOid)));
+    EXPECT_THAT(own_log.lines(),
+                testing::ElementsAre(testing::MatchesRegex("W Notify: error .* subtype Notify to node Yard")));
+    return created;
+  });
 
   const std::vector<Exchange> notices = network->sent(net_eMsg_createObject);
   ASSERT_EQ(notices.size(), 1);
   EXPECT_EQ(notices[0].nid, kMill);
   EXPECT_EQ(notices[0].request.as<net_sCreateObject>()->par.soid, oid);
-  EXPECT_THAT(log.lines(),
-              testing::ElementsAre(testing::MatchesRegex("W Notify: error .* subtype Notify to node Yard")));
 
   std::vector<std::uint8_t> copy(200);
   qcom_sGet get{.maxSize = 200, .data = copy.data()};

@@ -117,28 +117,30 @@ TEST_F(ClassVersions, FaultyPagesAndALostNodeCacheNothing) {
 
 TEST_F(ClassVersions, TrimmingSparesPinnedRecordsAndTheNewest) {
   connect();
-  const db::ScopeLock lock;
-  gdbroot->db->cacheCclass.lc_max = 1;
-  const auto is_cached = [](orv_tCid cid) { return remote::find_cached_class(nullptr, kMill, cid) != nullptr; };
+  in_client([&] {
+    const db::ScopeLock lock;
+    gdbroot->db->cacheCclass.lc_max = 1;
+    const auto is_cached = [](orv_tCid cid) { return remote::find_cached_class(nullptr, kMill, cid) != nullptr; };
 
-  remote::ClassPin first(version_of(kTank));
-  remote::ClassPin second(version_of(kTank));
-  version_of(kGauge);
-  EXPECT_TRUE(is_cached(kTank) && is_cached(kGauge));
+    remote::ClassPin first(version_of(kTank));
+    remote::ClassPin second(version_of(kTank));
+    version_of(kGauge);
+    EXPECT_TRUE(is_cached(kTank) && is_cached(kGauge));
 
-  first = {};
-  version_of(kStamp);
-  EXPECT_TRUE(is_cached(kTank) && !is_cached(kGauge) && is_cached(kStamp));
+    first = {};
+    version_of(kStamp);
+    EXPECT_TRUE(is_cached(kTank) && !is_cached(kGauge) && is_cached(kStamp));
 
-  second = {};
-  version_of(kGauge);
-  EXPECT_TRUE(!is_cached(kTank) && is_cached(kGauge) && !is_cached(kStamp));
+    second = {};
+    version_of(kGauge);
+    EXPECT_TRUE(!is_cached(kTank) && is_cached(kGauge) && !is_cached(kStamp));
+  });
 }
 
 /// This node has none of the tank's classes, nor their volume.
 class MissingClasses : public TankTest {
  protected:
-  MissingClasses() { add_tank<Tank>(); }
+  orv_tOid tank = add_tank<Tank>().oid();
 };
 
 TEST_F(MissingClasses, AreFetchedInPagesAndThenDescribeTheObject) {
@@ -160,8 +162,7 @@ TEST_F(MissingClasses, AreFetchedInPagesAndThenDescribeTheObject) {
 
 TEST_F(MissingClasses, AFaultyDefinitionCreatesNothing) {
   connect();
-  orv_tOid tank;
-  ASSERT_TRUE(ok(gdh_NameToObjid("Mill:Tank", &tank)));
+  ASSERT_TRUE(ok(in_client([&] { return gdh_NameToObjid("Mill:Tank", &tank); })));
   const std::size_t items = items_in(gdbroot->pool);
 
   const struct {
@@ -188,12 +189,14 @@ TEST_F(MissingClasses, AFaultyDefinitionCreatesNothing) {
       {[](auto&, auto* a) { a[2].ao.size = 8; }, GDH__SIZE},
       {[](auto& page, auto*) { page.gclass.co.size = 0; }, GDH__SIZE},
   };
-  const db::ScopeLock lock;
   for (const auto& c : cases) {
     tamper<net_sGetGclassR>(net_eMsg_getGclassR, [&](net_sGetGclassR& page, auto&) { c.spoil(page, page.attr); });
-    orv_tStatus sts;
-    cmvolc_GetNonExistingClass(&sts, remote::cached_copy(tank), kTank);
-    EXPECT_EQ(sts, c.sts) << &c - cases;
+    in_client([&] {
+      const db::ScopeLock lock;
+      orv_tStatus sts;
+      cmvolc_GetNonExistingClass(&sts, remote::cached_copy(tank), kTank);
+      EXPECT_EQ(sts, c.sts) << &c - cases;
+    });
   }
   EXPECT_EQ(items_in(gdbroot->pool), items);
 }

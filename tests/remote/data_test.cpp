@@ -50,44 +50,50 @@ TYPED_TEST_SUITE(RemoteData, Owners);
 
 template <class Value>
 Value value_of(const std::string& attribute) {
-  // On the heap and of the exact size, so that the address sanitizer sees a byte too many.
-  const auto value = std::make_unique<Value>();
-  std::memset(static_cast<void*>(value.get()), 0xEE, sizeof(Value));
-  standin::check(gdh_GetObjectInfo(("Mill:Tank" + attribute).c_str(), value.get(), sizeof(Value)), attribute);
-  return *value;
+  return in_client([&] {
+    // On the heap and of the exact size, so that the address sanitizer sees a byte too many.
+    const auto value = std::make_unique<Value>();
+    std::memset(static_cast<void*>(value.get()), 0xEE, sizeof(Value));
+    standin::check(gdh_GetObjectInfo(("Mill:Tank" + attribute).c_str(), value.get(), sizeof(Value)), attribute);
+    return *value;
+  });
 }
 
 template <class Value>
 orv_tStatus write(const std::string& attribute, const Value& value) {
-  const auto copy = std::make_unique<Value>(value);
-  return gdh_SetObjectInfo(("Mill:Tank" + attribute).c_str(), copy.get(), sizeof(Value));
+  return in_client([&] {
+    const auto copy = std::make_unique<Value>(value);
+    return gdh_SetObjectInfo(("Mill:Tank" + attribute).c_str(), copy.get(), sizeof(Value));
+  });
 }
 
 TYPED_TEST(RemoteData, EachAttributeAndElementIsRead) {
   this->cell(1) = 7.25;
 
-  EXPECT_EQ(value_of<orv_tInt16>(".Range"), -300);
-  EXPECT_EQ(value_of<float>(".Value"), 1.5F);
-  EXPECT_EQ(value_of<orv_tUInt8>(".Super.Mode"), 201);
-  EXPECT_EQ(value_of<double>(".Probes[1].Total"), 3000.75);
-  EXPECT_EQ(value_of<orv_tInt16>(".Probes[0].Range"), -600);
-  EXPECT_EQ(value_of<orv_tInt32>(".Limits[2]"), -300);
-  EXPECT_THAT((value_of<std::array<orv_tInt32, 4>>(".Limits")), ElementsAre(-100, -200, -300, 0));
-  EXPECT_EQ(value_of<float>(".Cells[1]"), 7.25F);
-  EXPECT_EQ(value_of<orv_tOid>(".Source"), this->kSource);
-  EXPECT_EQ(value_of<orv_tInt64>(".Built.Serial"), 0x0102030405060708);
-  EXPECT_EQ(value_of<orv_tTime>(".Built.Made"), (orv_tTime{0x100000001, 999}));
-  EXPECT_STREQ((value_of<std::array<char, 16>>(".Label").data()), "Water");
+  in_client([&] {
+    EXPECT_EQ(value_of<orv_tInt16>(".Range"), -300);
+    EXPECT_EQ(value_of<float>(".Value"), 1.5F);
+    EXPECT_EQ(value_of<orv_tUInt8>(".Super.Mode"), 201);
+    EXPECT_EQ(value_of<double>(".Probes[1].Total"), 3000.75);
+    EXPECT_EQ(value_of<orv_tInt16>(".Probes[0].Range"), -600);
+    EXPECT_EQ(value_of<orv_tInt32>(".Limits[2]"), -300);
+    EXPECT_THAT((value_of<std::array<orv_tInt32, 4>>(".Limits")), ElementsAre(-100, -200, -300, 0));
+    EXPECT_EQ(value_of<float>(".Cells[1]"), 7.25F);
+    EXPECT_EQ(value_of<orv_tOid>(".Source"), this->kSource);
+    EXPECT_EQ(value_of<orv_tInt64>(".Built.Serial"), 0x0102030405060708);
+    EXPECT_EQ(value_of<orv_tTime>(".Built.Made"), (orv_tTime{0x100000001, 999}));
+    EXPECT_STREQ((value_of<std::array<char, 16>>(".Label").data()), "Water");
 
-  EXPECT_TRUE(this->is_filled(value_of<Gauge>(".Super"), 1));
-  EXPECT_TRUE(this->is_filled(value_of<Gauge>(".Probes[1]"), 3));
-  const auto probes = value_of<std::array<Gauge, 3>>(".Probes");
-  EXPECT_TRUE(this->is_filled(probes[0], 2) && this->is_filled(probes[1], 3) && probes[2].Total == 0);
+    EXPECT_TRUE(this->is_filled(value_of<Gauge>(".Super"), 1));
+    EXPECT_TRUE(this->is_filled(value_of<Gauge>(".Probes[1]"), 3));
+    const auto probes = value_of<std::array<Gauge, 3>>(".Probes");
+    EXPECT_TRUE(this->is_filled(probes[0], 2) && this->is_filled(probes[1], 3) && probes[2].Total == 0);
 
-  const orv_sAttrRef inherited = this->aref("Mill:Tank.Total");
-  double total = 0;
-  EXPECT_TRUE(ok(gdh_GetObjectInfoAttrref(&inherited, &total, sizeof total)));
-  EXPECT_EQ(total, 1000.25);
+    const orv_sAttrRef inherited = this->aref("Mill:Tank.Total");
+    double total = 0;
+    EXPECT_TRUE(ok(gdh_GetObjectInfoAttrref(&inherited, &total, sizeof total)));
+    EXPECT_EQ(total, 1000.25);
+  });
 }
 
 TYPED_TEST(RemoteData, AShortBufferGetsTheLeadingData) {
@@ -171,9 +177,11 @@ TYPED_TEST(RemoteData, ARefusalOrAShortReplyLeavesTheBufferAlone) {
       --reply.size;
       if (expected != GDH__SIZE) reply.sts = expected;
     });
-    float value = 99;
-    EXPECT_EQ(gdh_GetObjectInfo("Mill:Tank.Value", &value, sizeof value), expected);
-    EXPECT_EQ(value, 99);
+    in_client([&] {
+      float value = 99;
+      EXPECT_EQ(gdh_GetObjectInfo("Mill:Tank.Value", &value, sizeof value), expected);
+      EXPECT_EQ(value, 99);
+    });
   }
 }
 
@@ -217,6 +225,25 @@ TEST_F(Conversion, AnAttributeThatTheOwnerMisreportsHasNoPartner) {
     EXPECT_THAT(whole.Limits, ElementsAre(0, 0, 0, 0));
     EXPECT_TRUE(is_filled(whole.Probes[0], 2));
   }
+}
+
+TEST_F(Conversion, AReferenceThatIsNotExactStandsForTheAttributeThatItResolvesTo) {
+  const auto tank = add_tank<OtherTank>();
+  connect();
+
+  orv_sAttrRef inside = aref("Mill:Tank.Label");
+  inside.Offset += 2;
+  inside.Size = 4;
+  EXPECT_TRUE(ok(in_client([&] { return gdh_SetObjectInfoAttrref(&inside, "Oil", 4); })));
+  EXPECT_STREQ(tank->Label, "Oil");
+
+  orv_sAttrRef beyond = aref("Mill:Tank.Limits[0]");
+  beyond.Size *= 2;
+  in_client([&] {
+    orv_tInt32 limits[] = {7, 7};
+    EXPECT_TRUE(ok(gdh_GetObjectInfoAttrref(&beyond, limits, sizeof limits)));
+    EXPECT_THAT(limits, ElementsAre(-100, 7));
+  });
 }
 
 TEST_F(Conversion, ALayoutThatCannotBeSwappedFails) {

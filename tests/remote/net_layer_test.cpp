@@ -16,16 +16,20 @@ using namespace orv;
 using standin::Exchange;
 using standin::NetMessage;
 using test::Bytes;
+using test::in_client;
+using test::start_client;
 
 class NetLayer : public test::NetworkTest {
  protected:
   /// Asks a node for the mill's volume object, and gives the status.
   static orv_tStatus ask(orv_tNid nid = kMill, net_eMsg subtype = net_eMsg_oidToObject) {
-    orv_tStatus sts;
-    remote::Request<net_sOidToObject> request(sts, subtype);
-    request->oid = {0, kMill};
-    request.send<net_sObjectR>(sts, {net_cProcHandler, nid}, net_eMsg_objectR);
-    return sts;
+    return in_client([&] {
+      orv_tStatus sts;
+      remote::Request<net_sOidToObject> request(sts, subtype);
+      request->oid = {0, kMill};
+      request.send<net_sObjectR>(sts, {net_cProcHandler, nid}, net_eMsg_objectR);
+      return sts;
+    });
   }
 
   static gdb_sNode& mill_record() {
@@ -87,7 +91,10 @@ TEST_F(NetLayer, AFailedRequestGivesItsReasonAndLosesNoBuffer) {
 TEST_F(NetLayer, ARequestThatIsNotAnsweredTimesOut) {
   connect();
   network->intercept([](Exchange& exchange) { exchange.reply.reset(); });
+  EXPECT_EQ(*remote::reply_time_out, 20000);
 
+  const int brief = 20;
+  const Replacement impatient(remote::reply_time_out, brief);
   EXPECT_EQ(ask(), QCOM__TMO);
   EXPECT_EQ(mill_record().txmsg[net_eMsg_oidToObject], 0U);
 }
@@ -122,11 +129,13 @@ TEST_F(NetLayer, AMessageToNodeZeroTravelsRawWithItsHeaderStamped) {
 
 TEST_F(NetLayer, VolumesOfVersionSevenTravelAsVolumes) {
   connect({.byte_order = std::endian::big});
-  const qcom_sQid handler{net_cProcHandler, kMill};
-  qcom_sPut put;
-  *static_cast<net_sVolumes7*>(net_Alloc(nullptr, &put, sizeof(net_sVolumes7), net_eMsg_volumes7)) = {
-      .count = 1, .g = {{.nid = kMill}}};
-  ASSERT_TRUE(net_Send(nullptr, &handler, &put));
+  in_client([&] {
+    const qcom_sQid handler{net_cProcHandler, kMill};
+    qcom_sPut put;
+    *static_cast<net_sVolumes7*>(net_Alloc(nullptr, &put, sizeof(net_sVolumes7), net_eMsg_volumes7)) = {
+        .count = 1, .g = {{.nid = kMill}}};
+    ASSERT_TRUE(net_Send(nullptr, &handler, &put));
+  });
   EXPECT_EQ(mill_record().txmsg[net_eMsg_volumes], 1U);
 
   const NetMessage echo{net_eMsg_volumes, network->sent(net_eMsg_volumes).at(0).wire};

@@ -1,3 +1,5 @@
+#include <array>
+
 #include <gmock/gmock.h>
 
 #include "remote/subc.h"
@@ -19,20 +21,31 @@ class Subscriptions : public TankTest {
   }
 
   static orv_tSubid subscribe(const char* name) {
-    orv_tSubid sid;
-    standin::check(gdh_SubRefObjectInfoName(name, &sid), name);
-    return sid;
+    return in_client([&] {
+      orv_tSubid sid;
+      standin::check(gdh_SubRefObjectInfoName(name, &sid), name);
+      return sid;
+    });
   }
 
   static orv_tSubid subscribe(const orv_sAttrRef& aref) {
-    orv_tSubid sid;
-    standin::check(gdh_SubRefObjectInfoAttrref(&aref, &sid), "subscribing");
-    return sid;
+    return in_client([&] {
+      orv_tSubid sid;
+      standin::check(gdh_SubRefObjectInfoAttrref(&aref, &sid), "subscribing");
+      return sid;
+    });
   }
 
   static sub_sClient* client(orv_tSubid sid) {
     const db::ScopeLock lock;
     return shm::search<sub_sClient>(gdbroot->subc_ht, sid);
+  }
+
+  static void activate_again(orv_tNid nid, orv_tOid only = orv_cNOid) {
+    in_client([&] {
+      const db::ScopeLock lock;
+      subc_ActivateList(&db::node_by_id(nullptr, nid)->subc_lh, only);
+    });
   }
 
   template <class Value>
@@ -67,8 +80,11 @@ TEST_F(Subscriptions, OrdersLeaveInBatchesForEachNode) {
     targets.push_back(i % 2 == 0 ? static_cast<const void*>("Mill:Tank.Value") : &by_reference);
     is_reference.push_back(i % 2);
   }
-  std::vector<orv_tSubid> sids(targets.size());
-  gdh_SubRefObjectInfoList(targets.size(), targets.data(), is_reference.data(), sids.data());
+  const auto sids = in_client([&] {
+    std::array<orv_tSubid, 3 + 500> given{};
+    gdh_SubRefObjectInfoList(given.size(), targets.data(), is_reference.data(), given.data());
+    return given;
+  });
 
   EXPECT_THAT(batches(), ElementsAre(Pair(kMill, 247), Pair(kMill, 247), Pair(kMill, 6), Pair(kiln.nid(), 2)));
   EXPECT_EQ(gdbroot->db->subt_lc, 502U);
@@ -80,8 +96,7 @@ TEST_F(Subscriptions, OrdersLeaveInBatchesForEachNode) {
   EXPECT_EQ(std::tuple(orders[1].sid, orders[1].dt, orders[1].sub_by_name), std::tuple(sids[4], 1000U, 0U));
   EXPECT_EQ(std::tuple(orders[1].aref.Offset, orders[1].aref.Size), std::tuple(offsetof(OtherTank, Limits[1]), 2U));
 
-  const db::ScopeLock lock;
-  subc_ActivateList(&db::node_by_id(nullptr, kMill)->subc_lh, orv_cNOid);
+  activate_again(kMill);
   EXPECT_EQ(batches().size(), 4);
 }
 
@@ -107,7 +122,11 @@ TEST_F(Subscriptions, ValuesArriveInThisNodesVersionAndCancellingLeavesNothing) 
   EXPECT_EQ(std::tuple(*buffer, gdbroot->db->subm_lc), std::tuple(0.0F, 0U));
 
   network->publish();
-  gdh_SubUnrefObjectInfoAll();
+  for (const orv_tSubid sid : {cell, probe, whole}) {
+    const pid_t subscriber = client(sid)->subscriber;
+    const db::ScopeLock lock;
+    subc_CancelUser(subscriber);
+  }
   EXPECT_EQ(std::tuple(items_in(gdbroot->pool), items_in(gdbroot->rtdb)), std::tuple(records, buffers));
   EXPECT_EQ(gdbroot->db->subt_lc + gdbroot->db->subm_lc + gdbroot->no_node->subc_lc, 0U);
   EXPECT_EQ(count_sent(net_eMsg_subRemove), 0);
@@ -125,18 +144,15 @@ TEST_F(Subscriptions, AClientFollowsItsObjectWhenActivatedAgain) {
   connect();
   const sub_sClient* later = client(subscribe("Mill:Later.Description"));
   network->apply(peer->tree.create(mill.add<orv_sPlantHier>("Later").oid()));
-  {
-    const db::ScopeLock lock;
-    subc_ActivateList(&gdbroot->no_node->subc_lh, tank.oid());
-    EXPECT_EQ(later->nid, 0U);
-    subc_ActivateList(&gdbroot->no_node->subc_lh, orv_cNOid);
-  }
+  activate_again(orv_cNNid, tank.oid());
+  EXPECT_EQ(later->nid, 0U);
+
+  activate_again(orv_cNNid);
   network->publish();
   EXPECT_EQ(std::tuple(later->nid, later->old, later->tmoactive), std::tuple(kMill, 0U, 1U));
 
   network->disconnect(*peer);
-  const db::ScopeLock lock;
-  subc_ActivateList(&db::node_by_id(nullptr, kMill)->subc_lh, orv_cNOid);
+  activate_again(kMill);
   EXPECT_EQ(std::tuple(later->nid, later->old, later->tmoactive), std::tuple(0U, 1U, 0U));
 }
 
@@ -145,7 +161,7 @@ TEST_F(Subscriptions, AClientThatIsCancelledWhileItIsResolvedIsSkipped) {
   aref("Mill:Tank");
   const orv_tSubid doomed{gdbroot->db->subcid.rix + 1, gdbroot->db->subcid.nid};
   tamper<net_sGetCclassR>(net_eMsg_getCclassR, [&](auto&, auto&) {
-    const db::LockSpan<gdb_Lock, gdb_Unlock> lock;
+    const db::ScopeLock lock;
     auto* record = shm::search<sub_sClient>(gdbroot->subc_ht, doomed);
     if (record == nullptr) return;
 
@@ -156,7 +172,7 @@ TEST_F(Subscriptions, AClientThatIsCancelledWhileItIsResolvedIsSkipped) {
 
   const void* const names[] = {"Mill:Tank.Value", "Mill:Tank.Range"};
   const orv_tBoolean is_reference[2] = {};
-  gdh_SubRefObjectInfoList(2, names, is_reference, nullptr);
+  in_client([&] { gdh_SubRefObjectInfoList(2, names, is_reference, nullptr); });
   EXPECT_EQ(client(doomed), nullptr);
   EXPECT_THAT(batches(), ElementsAre(Pair(kMill, 1)));
 }

@@ -1,5 +1,8 @@
 #include "tests/support/network_test.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <map>
 
 #include "db/gdb.h"
@@ -9,6 +12,8 @@ namespace test {
 namespace {
 
 using namespace orv;
+
+bool is_client = false;
 
 template <class Range>
 std::size_t length_of(const Range& list) {
@@ -70,6 +75,32 @@ void expect_only_subscriptions_pin() {
 
 }  // namespace
 
+ChildProcess start_client(const std::function<void()>& body) {
+  const auto paused = standin::Network::pause();
+  return ChildProcess([&] {
+    is_client = true;
+    messaging::drop_handle();
+    gdbroot = nullptr;
+    standin::check(gdh_Init("client"), "gdh_Init");
+
+    body();
+    expect_no_lost_buffers();
+    qcom_Exit(nullptr);
+  });
+}
+
+void run_in_client(const std::function<void()>& body, ByteSpan result) {
+  if (is_client) return body();
+
+  const Descriptor file(memfd_create("result", MFD_CLOEXEC));
+  ChildProcess client = start_client([&] {
+    body();
+    EXPECT_EQ(write(file.get(), result.data(), result.size()), std::ssize(result));
+  });
+  ASSERT_EQ(client.wait(), 0) << client.output();
+  EXPECT_EQ(pread(file.get(), result.data(), result.size(), 0), std::ssize(result));
+}
+
 void NetworkTest::connect(standin::PeerOptions options) {
   if (!node) start(true);
   network.emplace(*node, plant);
@@ -78,6 +109,8 @@ void NetworkTest::connect(standin::PeerOptions options) {
 
 void NetworkTest::TearDown() {
   if (!network) return;
+  for (const standin::Exchange& sent : network->take_sent())
+    EXPECT_NE(sent.sender, getpid()) << "subtype " << sent.request.subtype << " was not sent by a client";
   network.reset();
   expect_no_lost_buffers();
 
@@ -92,17 +125,6 @@ void NetworkTest::TearDown() {
     expect_alarm_list(record->sancAct_lh, record->sancAct_lc, gdb_mCo_sancAct);
     expect_alarm_list(record->sancRem_lh, record->sancRem_lc, gdb_mCo_sancRem);
   }
-}
-
-ChildProcess NetworkTest::start_client(const std::function<void()>& body) {
-  const auto paused = network->pause();
-  return ChildProcess([&] {
-    messaging::drop_handle();
-    gdbroot = nullptr;
-    standin::check(gdh_Init("client"), "gdh_Init");
-    body();
-    qcom_Exit(nullptr);
-  });
 }
 
 std::size_t NetworkTest::items_in(const pool_sHead* pool) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "base/bytes.h"
 #include "shm/pool.h"
 #include "standin/network.h"
 #include "tests/support/child_process.h"
@@ -11,6 +12,28 @@
 
 namespace test {
 
+/// Runs `body` in a process of its own, attached as any application is. It must lose no message buffer.
+ChildProcess start_client(const std::function<void()>& body);
+
+/// Runs `body` to its end in a client, a new one unless this is one, and brings back what it left in `result`.
+void run_in_client(const std::function<void()>& body, orv::ByteSpan result);
+
+/// Gives what `call` gives in a client. Expectations count there, but what it changes of the test's variables is lost.
+template <class Call>
+auto in_client(const Call& call) {
+  using Result = decltype(call());
+  if constexpr (std::is_void_v<Result>) {
+    run_in_client(call, {});
+  } else {
+    static_assert(std::is_trivially_copyable_v<Result>);
+    Result result{};
+    run_in_client([&] { result = call(); }, {reinterpret_cast<std::uint8_t*>(&result), sizeof result});
+    return result;
+  }
+}
+
+/// The test's own process is init and the network handler. Whatever asks another node runs `in_client`.
+///
 /// A test describes this node in `plant` and the other one in `mill`, and connects them:
 ///
 ///     auto level = mill.add<orv_sClass_Av>("Level");
@@ -29,8 +52,15 @@ class NetworkTest : public NodeTest {
   /// Every test ends with no message buffer lost, the object cache in order, and no pin but those of subscriptions.
   void TearDown() override;
 
-  /// Runs `body` in a process of its own, attached as any application is.
-  ChildProcess start_client(const std::function<void()>& body);
+  template <class Value>
+  static Value get(const std::string& name) {
+    return in_client([&] { return NodeTest::get<Value>(name); });
+  }
+
+  template <class Value>
+  static void set(const std::string& name, const Value& value) {
+    in_client([&] { NodeTest::set(name, value); });
+  }
 
   /// Has `change` work on each reply of one subtype, from now on.
   template <class Record>
