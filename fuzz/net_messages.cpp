@@ -42,6 +42,9 @@ void spoil(orv::ByteView changes, std::uint8_t number, std::vector<std::uint8_t>
 class Nodes {
  public:
   Nodes() {
+    // So that a finding leaves no segments behind.
+    standin::enter_private_ipc_namespace();
+
     test::define_tank<test::Tank>(plant_.classes);
     node_.emplace(plant_, true);
     network_.emplace(*node_, plant_);

@@ -24,6 +24,7 @@ void* cvolc_GetObjectInfo(orv_tStatus* sts, const gdb_sNode* np, const orv_sAttr
 
 /// Writes at most `size` bytes from `p`. Fewer bytes than the attribute has give `GDH__SIZE` if they end inside a value
 /// that must be swapped, or if the owner has another version of the class and the attribute is not a single text.
+/// So do data that the owner claims to be more than 16 MiB larger in its version.
 orv_tBoolean cvolc_SetObjectInfo(orv_tStatus* sts, const gdb_sNode* np, const orv_sAttrRef* arp, const gdb_sCclass* ccp,
                                  const orv_sAttrRef* rarp, orv_tUInt32 ridx, mvol_sAttribute* ap, const void* p,
                                  orv_tUInt32 size);

@@ -17,6 +17,10 @@ namespace {
 
 constexpr Module kModule{"rt_cvolc"};
 
+/// A write takes a buffer of the size that the owner gives for its version of the data, in a pool that never shrinks.
+/// That data have grown by more than this is not believed.
+constexpr std::uint64_t kLargestGrowth = 16 << 20;
+
 /// The data of one read or write, in both nodes' terms.
 struct Subject {
   const gdb_sNode& owner;
@@ -162,7 +166,8 @@ orv_tBoolean cvolc_SetObjectInfo(orv_tStatus* sts, const gdb_sNode* np, const or
   const Subject subject{*np, *arp, ccp != nullptr ? *rarp : *arp, ridx, *ap};
 
   const std::uint64_t length = offsetof(net_sSetObjectInfo, info) + protocol::padded(subject.remote.Size);
-  if (length > std::numeric_limits<orv_tInt32>::max()) return report(sts, GDH__SIZE, false);
+  if (length > std::numeric_limits<orv_tInt32>::max() || subject.remote.Size > arp->Size + kLargestGrowth)
+    return report(sts, GDH__SIZE, false);
 
   orv_tStatus status;
   Request<net_sSetObjectInfo> request(status, net_eMsg_setObjectInfo, length);

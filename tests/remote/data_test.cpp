@@ -271,6 +271,17 @@ TEST_F(Conversion, AWriteIsNotSentWithoutTheVersionsOfEmbeddedClasses) {
   EXPECT_EQ(count_sent(net_eMsg_setObjectInfo), 0);
 }
 
+TEST_F(Conversion, AWriteTakesNoBufferOfAnAbsurdSizeOnTheOwnersWord) {
+  add_tank<OtherTank>();
+  connect();
+  tamper<net_sGetCclassR>(net_eMsg_getCclassR, [](auto& reply, auto&) {
+    if (!reply.equal && reply.cclass.cid == kTank) reply.cclass.size = 20'000'000;
+  });
+
+  EXPECT_EQ(write("", Tank{}), GDH__SIZE);
+  EXPECT_EQ(count_sent(net_eMsg_setObjectInfo), 0);
+}
+
 TEST_F(Conversion, OnlyTheByteOrderOfANodeDecidesOnSwappingAndACutNumberIsLeftOut) {
   load();
   const db::ScopeLock lock;
