@@ -71,28 +71,34 @@ TEST_F(OtherNode, AReferenceToAMountObjectIsSentAsOneToItsServer) {
 }
 
 TEST_F(OtherNode, WhileAReplyIsAwaitedOtherThreadsWaitAndOtherProcessesDoNot) {
-  connect();
-  aref("Mill:Tank");
+  // The two processes take turns by trace switches that nothing here heeds.
+  constexpr net_mLog kConnected = net_mLog_id;
+  constexpr net_mLog kReplyHeld = net_mLog_tmon;
+  const auto turn = [] { return std::atomic_ref(gdbroot->db->log); };
 
-  // A trace switch that nothing here heeds says that the request has arrived. The reply waits until it is cleared.
-  const auto holding = [] { return std::atomic_ref(gdbroot->db->log); };
-  network->intercept([&](Exchange&) {
-    orv_tOid own;
-    EXPECT_TRUE(ok(gdh_NameToObjid("Node", &own)));
-    holding() = net_mLog_id;
-    EXPECT_TRUE(eventually([&] { return holding() == 0; }));
-  });
-
-  in_client([&] {
+  // Before the network's thread exists: the thread sanitizer allows no threads in the child of a threaded process.
+  start(true);
+  ChildProcess client = start_client([&] {
+    ASSERT_TRUE(eventually([&] { return turn() == kConnected; }));
     auto asking = std::async(std::launch::async, get<float>, "Mill:Tank.Value");
-    ASSERT_TRUE(eventually([&] { return holding() != 0; }));
+    ASSERT_TRUE(eventually([&] { return turn() == kReplyHeld; }));
 
     auto other_thread = std::async(std::launch::async, read, "Node.Description");
     EXPECT_EQ(other_thread.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    holding() = 0;
+    turn() = kConnected;
     EXPECT_EQ(asking.get(), 1.5F);
     EXPECT_TRUE(ok(other_thread.get()));
   });
+
+  connect();
+  tamper<net_sGetObjectInfoR>(net_eMsg_getObjectInfoR, [&](auto&, auto&) {
+    orv_tOid own;
+    EXPECT_TRUE(ok(gdh_NameToObjid("Node", &own)));
+    turn() = kReplyHeld;
+    EXPECT_TRUE(eventually([&] { return turn() == kConnected; }));
+  });
+  turn() = kConnected;
+  EXPECT_EQ(client.wait(), 0) << client.output();
 }
 
 TEST_F(OtherNode, TheOwnerDecidesOnAWriteAndOnlyOneThatItTakesIsLogged) {

@@ -99,6 +99,9 @@ void run_in_client(const std::function<void()>& body, ByteSpan result) {
   });
   ASSERT_EQ(client.wait(), 0) << client.output();
   EXPECT_EQ(pread(file.get(), result.data(), result.size(), 0), std::ssize(result));
+
+  // What the serving thread did for the client comes before what the test does next, also to the thread sanitizer.
+  const auto served = standin::Network::pause();
 }
 
 void NetworkTest::connect(standin::PeerOptions options) {
