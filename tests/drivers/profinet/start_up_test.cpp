@@ -1,5 +1,5 @@
 // Starting and stopping the bus, with all that can go wrong there.
-#include <sys/resource.h>
+#include <pthread.h>
 
 #include "drivers/profinet/locals.h"
 #include "tests/drivers/profinet/bus_test.h"
@@ -16,6 +16,18 @@ using testing::Not;
 using ProfinetStartUp = BusTest;
 
 int thread_count() { return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}); }
+
+std::size_t exchange_default_stack_size(std::size_t size) {
+  pthread_attr_t attributes;
+  std::size_t previous = 0;
+  pthread_getattr_default_np(&attributes);
+  pthread_attr_getstacksize(&attributes, &previous);
+
+  pthread_attr_setstacksize(&attributes, size);
+  pthread_setattr_default_np(&attributes);
+  pthread_attr_destroy(&attributes);
+  return previous;
+}
 
 TEST_F(ProfinetStartUp, DownloadsEveryStationAndGoesOnline) {
   init_bus();
@@ -176,15 +188,13 @@ TEST_F(ProfinetStartUp, LeavesObjectsOfOtherFamiliesAlone) {
   EXPECT_FALSE(rack_record(foreign.oid()).Local);
 }
 
-TEST_F(ProfinetStartUp, FailsWithoutTheMeansToRunItsThread) {
+TEST_F(ProfinetStartUp, FailsIfItsThreadCannotBeStarted) {
+  constexpr std::size_t kMoreThanTheAddressSpace = std::size_t{1} << 50;
   start();
-  rlimit files{};
-  getrlimit(RLIMIT_NOFILE, &files);
-  const rlimit none{0, files.rlim_max};
 
-  setrlimit(RLIMIT_NOFILE, &none);
+  const std::size_t usual = exchange_default_stack_size(kMoreThanTheAddressSpace);
   const orv_tStatus sts = init_io();
-  setrlimit(RLIMIT_NOFILE, &files);
+  exchange_default_stack_size(usual);
 
   EXPECT_EQ(sts, IO__ERRINIDEVICE);
   EXPECT_EQ(controller->Status, PB__INITFAIL);
