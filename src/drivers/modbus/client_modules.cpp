@@ -41,6 +41,13 @@ std::vector<io_sCardLocalMsg> make_requests(const io_sCard& card, orv_tCid root,
   return {read, write};
 }
 
+/// A subclass with methods of its own may have no Init that does it.
+void mark_unanswered(const io_sCard& card) {
+  for (const io_sCardLocalMsg& msg : requests_of(card)) {
+    msg.description->Status = orv_eModbusModule_StatusEnum_StatusUnknown;
+  }
+}
+
 std::optional<SlaveAreas> lay_out(const io_sRack& rack, std::initializer_list<orv_tCid> module_classes,
                                   SlaveAreas areas, orv_eByteOrderingEnum byte_order) {
   io::BusLayout layout;
@@ -63,6 +70,7 @@ std::optional<SlaveAreas> lay_out(const io_sRack& rack, std::initializer_list<or
         .input_area = free_inputs.first(input_size), .output_area = free_outputs, .output_size = output_size};
     count_digital_channels(card, root != orv_eClass_Modbus_RTU_Module, whole);
     card.Local.emplace<io_sCardLocal>().msg = make_requests(card, root, whole);
+    mark_unanswered(card);
   }
   return SlaveAreas{areas.inputs.first(layout.input.end()), areas.outputs.first(layout.output.end())};
 }

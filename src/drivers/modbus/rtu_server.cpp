@@ -6,6 +6,7 @@
 #include "drivers/modbus/rack_log.h"
 #include "drivers/modbus/rtu_line.h"
 #include "drivers/modbus/server_modules.h"
+#include "drivers/modbus/server_thread.h"
 #include "io/driver.h"
 
 namespace orv::modbus::rtu {
@@ -21,10 +22,7 @@ using rec_buf = std::array<std::uint8_t, 256>;
 
 struct io_sServerLocal {
   explicit io_sServerLocal(Server& body) : server(body) {}
-  ~io_sServerLocal() {
-    stop.raise();
-    if (receive_thread) pthread_join(*receive_thread, nullptr);
-  }
+  ~io_sServerLocal() { stop.raise(); }
 
   Server& server;
   drivers::SerialLine line;
@@ -32,7 +30,7 @@ struct io_sServerLocal {
   Service service;
   orv_tTime last_req_time{};
   drivers::StopSignal stop;
-  std::optional<thread_s> receive_thread;
+  ServerThread receive_thread;  ///< Last, so that it ends first.
 };
 
 bool rtu_send(io_sServerLocal& local, Message answer) {
@@ -111,12 +109,10 @@ orv_tStatus start(io_sServerLocal& local, const io_sRack& rack) {
   }
   local.service = {&kTransport, std::move(*modules), &local.mutex};
 
-  thread_s thread;
-  if (!local.stop || failed(thread_Create(&thread, "mb_receive", mb_receive, &local))) {
+  if (!local.stop || failed(local.receive_thread.start("mb_receive", mb_receive, &local))) {
     errh_Error("Error creating receive thread IO modbus rtu server %s", rack.Name);
     return IO__ERRINIDEVICE;
   }
-  local.receive_thread = thread;
 
   shared(local.server.Status) = MB__NORMAL;
   return IO__SUCCESS;

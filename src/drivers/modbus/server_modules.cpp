@@ -157,6 +157,7 @@ std::optional<std::vector<io_sServerModuleLocal>> mb_init_channels(const io_sRac
     if (io::root_class(card) != orv_eClass_Modbus_RTU_ServerModule) continue;
 
     auto& body = io::body_of<orv_sClass_Modbus_RTU_ServerModule>(card);
+    body.Status = orv_eModbusModule_StatusEnum_StatusUnknown;
     io_sServerModuleLocal module{.unit_id = &body.UnitId,
                                  .input = {.register_address = &body.WriteAddress},
                                  .output = {.register_address = &body.ReadAddress}};

@@ -156,11 +156,14 @@ void deliver(const Answer& answer, const io_sCardLocalMsg& msg) {
   }
 }
 
+bool can_begin_answer(const mbap_header& head) {
+  return head.proto_id == 0 && head.frame_size() >= kShortestAnswer && head.frame_size() <= kLongestAnswer;
+}
+
 /// Delivers the whole frames among the bytes received. False at one that is invalid.
 bool take_answers(io_sRackLocal& local, const io_sRack& rack, Slave& slave) {
   while (const std::optional<mbap_header> head = local.received.head()) {
-    if (head->proto_id != 0 || head->frame_size() < kShortestAnswer || head->frame_size() > kLongestAnswer)
-      return false;
+    if (!can_begin_answer(*head)) return false;
 
     const std::optional<ByteView> pdu = local.received.take_pdu();
     if (!pdu) break;

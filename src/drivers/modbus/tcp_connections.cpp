@@ -14,18 +14,6 @@ using threads::MutexLock;
 /// A lack of descriptors or memory lasts, and the thread has real-time priority.
 constexpr std::chrono::milliseconds kPauseOnFailedAccept{200};
 
-void join(std::optional<thread_s>& thread) {
-  if (thread) pthread_join(*thread, nullptr);
-  thread.reset();
-}
-
-orv_tStatus spawn(std::optional<thread_s>& thread, const char* name, void* (*routine)(void*), void* argument) {
-  thread_s started;
-  const orv_tStatus sts = thread_Create(&started, name, routine, argument);
-  if (ok(sts)) thread = started;
-  return sts;
-}
-
 }  // namespace
 
 Connections::Connections(const char* name, orv_sClass_Modbus_TCP_Server& server, const Service& service,
@@ -36,12 +24,12 @@ Connections::Connections(const char* name, orv_sClass_Modbus_TCP_Server& server,
 
 Connections::~Connections() {
   stop_.raise();
-  join(accept_thread_);
+  accept_thread_.join();
   for (io_sServerConnection& slot : slots_) mb_close_connection(slot);
 }
 
 orv_tStatus Connections::start() {
-  return stop_ ? spawn(accept_thread_, "mb_connect", mb_connect, this) : IO__ERRINIDEVICE;
+  return stop_ ? accept_thread_.start("mb_connect", mb_connect, this) : IO__ERRINIDEVICE;
 }
 
 void* Connections::mb_connect(void* arg) {
@@ -73,7 +61,7 @@ void Connections::close_connections_of(std::uint32_t host) {
     return slot.occupied && slot.addr.address != host;
   };
   for (io_sServerConnection& slot : slots_) {
-    if (slot.t && !stays(slot)) mb_close_connection(slot);
+    if (slot.t.is_joinable() && !stays(slot)) mb_close_connection(slot);
   }
 }
 
@@ -104,7 +92,7 @@ void Connections::open_connection(io_sServerConnection& slot, drivers::Socket so
     ++shared(server_.Connections);
   }
 
-  if (failed(spawn(slot.t, "mb_receive", mb_receive, &slot))) {
+  if (failed(slot.t.start("mb_receive", mb_receive, &slot))) {
     errh_Error("Error creating thread IO modbus tcp server %s, %d", name_, listener_.fd());
     free_slot(slot);
   }
@@ -121,7 +109,7 @@ bool Connections::mb_close_connection(io_sServerConnection& slot) {
     }
   }
 
-  join(slot.t);
+  slot.t.join();
   return was_open;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "drivers/modbus/classes.h"
+#include "drivers/modbus/server_thread.h"
 #include "drivers/modbus/serving.h"
 #include "drivers/socket.h"
 
@@ -29,7 +30,7 @@ class Connections {
     drivers::Endpoint addr;
     orv_tTime last_req_time{};
     std::atomic<bool> dismissed = false;  ///< The server, not the client, ends the connection.
-    std::optional<thread_s> t;            ///< Until it is joined. The accept thread's alone.
+    ServerThread t;                       ///< The accept thread's alone.
   };
 
   // In the accept thread.
@@ -57,7 +58,7 @@ class Connections {
   const Service& service_;
   drivers::Socket listener_;
   drivers::StopSignal stop_;
-  std::optional<thread_s> accept_thread_;
+  ServerThread accept_thread_;
   std::array<io_sServerConnection, kSlots> slots_;
 };
 

@@ -148,6 +148,24 @@ TEST_F(RtuClient, DumpsItsFramesInDecimal) {
                                     "Snd: .*\nRcv: Data size < 2\n"));
 }
 
+TEST_F(RtuClient, LineThatHangsUpBeforeTheAnswerIsOneError) {
+  master->Debug = true;
+  master->ReceiveTimeout = 10;
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+
+  testing::internal::CaptureStdout();
+  auto device = std::async(std::launch::async, [&] {
+    receive(cable.far_line());
+    cable.unplug();
+  });
+  read_inputs();
+  device.get();
+
+  EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::EndsWith("Rcv: Nothing to read\n"));
+  EXPECT_EQ(slave->Status, MB__CONNDOWN);
+  EXPECT_EQ(slave->ErrorCount, 1);
+}
+
 TEST_F(RtuClient, InitFailsWithoutALineOrWithoutRoom) {
   add_channel<orv_sClass_ChanBoBlob>("Node-M-S-Level")->Size = 257;
   EXPECT_EQ(init_io(), IO__ERRINIDEVICE);

@@ -125,6 +125,16 @@ TEST_F(RtuServer, DiagnosticChannelsTakeNoRoom) {
   EXPECT_EQ(level.value(), 0);
 }
 
+TEST_F(RtuServer, RackInitAloneSetsTheStatusOfItsModules) {
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+  module->Status = orv_eModbusModule_StatusEnum_OK;
+
+  io_sRack& rack = rack_record(server.oid());
+  ASSERT_EQ(rack.Close(ctx, nullptr, &rack), IO__SUCCESS);
+  ASSERT_EQ(rack.Init(ctx, nullptr, &rack), IO__SUCCESS);
+  EXPECT_EQ(module->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
+}
+
 TEST_F(RtuServer, HoldsNothingAfterAFailedOrDisabledInit) {
   for (int i = 0; i < 127; ++i) add_register<IiPoint>("Node-S-Unit");
   const auto beyond = add_point<DiPoint>("Node-S-Unit-Beyond", orv_eDataRepEnum_Bit8, 1);

@@ -301,6 +301,15 @@ TEST_F(TcpClient, ServesSubclassesOfItsModulesAndCountsTwoWayChannels) {
   EXPECT_EQ(slave->TX_packets, 1);
 }
 
+TEST_F(TcpClient, RackInitAloneMarksItsModulesAsUnanswered) {
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+  first->Status = orv_eModbusModule_StatusEnum_OK;
+
+  io_sRack& rack = rack_record(slave.oid());
+  ASSERT_EQ(rack.Init(ctx, &agent_record(master.oid()), &rack), IO__SUCCESS);
+  EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
+}
+
 TEST_F(TcpClient, ModulesBeyondTheAreasFailTheInit) {
   const auto filler = add_channel<orv_sClass_ChanBiBlob>("Node-M-S-Second");
   const auto bits = add_bits<DiPoint>("Node-M-S-Second", 2);

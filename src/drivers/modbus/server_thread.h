@@ -1,0 +1,39 @@
+// A thread of a Modbus server.
+#pragma once
+
+#include <optional>
+
+#include "base/status.h"
+#include "threads/thread.h"
+
+namespace orv::modbus {
+
+/// Is joined with the object at the latest, so its owner must have told it to end by then.
+class ServerThread {
+ public:
+  ServerThread() = default;
+  ServerThread(const ServerThread&) = delete;
+  ServerThread& operator=(const ServerThread&) = delete;
+  ~ServerThread() { join(); }
+
+  /// The thread gets the caller's scheduling. An earlier one must have been joined.
+  orv_tStatus start(const char* name, void* (*routine)(void*), void* argument) {
+    thread_s started;
+    const orv_tStatus sts = thread_Create(&started, name, routine, argument);
+    if (ok(sts)) thread_ = started;
+    return sts;
+  }
+
+  /// Waits until the thread has ended, if there is one.
+  void join() {
+    if (thread_) pthread_join(*thread_, nullptr);
+    thread_.reset();
+  }
+
+  bool is_joinable() const { return thread_.has_value(); }
+
+ private:
+  std::optional<thread_s> thread_;
+};
+
+}  // namespace orv::modbus
