@@ -165,6 +165,19 @@ bool has_type(const io_sChannel& entry, orv_eDChanTypeEnum type) {
   }
 }
 
+/// Bodies lie scattered in the database, so on a large card most of a pass would be spent waiting for memory.
+constexpr std::ptrdiff_t kLookAhead = 8;
+
+/// Asks the cache for what `read_analog` is going to touch. Harmless for an entry of another kind, or an empty one.
+[[gnu::always_inline]] inline void prefetch_analog(const io_sChannel& entry) {
+  const auto prefetch = [](const void* body, std::size_t offset) __attribute__((always_inline)) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(body) + offset));
+  };
+  prefetch(entry.cop, offsetof(orv_sClass_ChanAi, Representation));
+  prefetch(entry.cop, offsetof(orv_sClass_ChanAi, SensorPolyCoef1));
+  prefetch(entry.sop, offsetof(orv_sClass_Ai, SigValue));
+}
+
 /// Where the card's part of an area begins. A card without channels in a direction may have a null area.
 template <class Byte>
 Byte* part_of(const io_sCard& card, Byte* area) {
@@ -180,7 +193,9 @@ void io_bus_card_read(io_tCtx ctx, const io_sRack*, const io_sCard* cp, const vo
   const auto* diagnosis = static_cast<const std::uint8_t*>(diag_area);
   const std::uint8_t* inputs = part_of(*cp, static_cast<const std::uint8_t*>(input_area));
 
-  for (io_sChannel& entry : channels(*cp)) {
+  const std::span<io_sChannel> entries = channels(*cp);
+  for (io_sChannel& entry : entries) {
+    if (std::to_address(entries.end()) - &entry > kLookAhead) prefetch_analog((&entry)[kLookAhead]);
     if (!is_connected(entry)) continue;
 
     if (entry.ChanClass == orv_eClass_ChanAi) [[likely]] {
