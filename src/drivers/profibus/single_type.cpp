@@ -101,16 +101,19 @@ void log_unusable(const char* kind, const io_sCard& card) {
   errh_Info("Error initializing Pb module %s %s", kind, card.Name);
 }
 
-/// Logs what is wrong with a card, if anything is. One below a subclass of the slave runs all the same.
+/// Logs the first thing that is wrong with a card, if anything is: a rack of another class, else a card that cannot
+/// be used. One below a subclass of the slave runs all the same, as far as its `Status` lets it.
 template <class Module>
 bool check_number_module(const char* kind, const io_sRack& rack, const io_sCard& card) {
-  const bool is_legal = rack.Class == orv_eClass_Pb_DP_Slave;
-  if (!is_legal) errh_Info("Illegal object type %s", card.Name);
+  if (rack.Class != orv_eClass_Pb_DP_Slave) {
+    errh_Info("Illegal object type %s", card.Name);
+    return false;
+  }
   if (card.Local.get<io_sCardLocal>() == nullptr) return false;
 
   const bool is_usable = io::body_of<Module>(card).Status != 0;
   if (!is_usable) log_unusable(kind, card);
-  return is_legal && is_usable;
+  return is_usable;
 }
 
 float raw_value(int bits, orv_tUInt8 raw8, orv_tUInt16 raw16, orv_tUInt32 raw32, orv_ePbNumberRep representation) {

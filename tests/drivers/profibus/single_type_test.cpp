@@ -220,12 +220,16 @@ TEST_F(SingleType, RunsBelowARepeaterButComputesNoCoefficients) {
   add_numbers<orv_sClass_Pb_Ai>("Node-Bus-R-Ai", 1, 1);
   const auto level = add_point<AiPoint>("Node-Bus-R-Ai-0");
   level.channel->SensorPolyCoef1 = 3;
+  add_numbers<orv_sClass_Pb_Ai>("Node-Bus-R-Many", 97, 1);
+  const auto surplus = add_point<AiPoint>("Node-Bus-R-Many-0");
   ASSERT_EQ(init_io(), IO__SUCCESS);
   EXPECT_TRUE(log.contains("I Illegal object type Plant:Node-Bus-R-Ai"));
+  EXPECT_TRUE(log.contains("I Illegal object type Plant:Node-Bus-R-Many"));
+  EXPECT_FALSE(log.contains("Error initializing Pb module Ai"));
 
-  repeater->Super.Inputs[0] = 5;
+  std::ranges::fill(repeater->Super.Inputs, 5);
   scan();
-  EXPECT_EQ(level.value(), 15);
+  EXPECT_EQ(std::tuple(level.value(), surplus.value()), std::tuple(15, 0));
 }
 
 }  // namespace
