@@ -2,11 +2,11 @@
 #include "base/clock.h"
 #include "base/errh.h"
 #include "base/status.h"
+#include "drivers/driver_thread.h"
 #include "drivers/method_table.h"
 #include "drivers/modbus/rack_log.h"
 #include "drivers/modbus/rtu_line.h"
 #include "drivers/modbus/server_modules.h"
-#include "drivers/modbus/server_thread.h"
 #include "io/driver.h"
 
 namespace orv::modbus::rtu {
@@ -30,7 +30,7 @@ struct io_sServerLocal {
   Service service;
   orv_tTime last_req_time{};
   drivers::StopSignal stop;
-  ServerThread receive_thread;  ///< Last, so that it ends first.
+  drivers::DriverThread receive_thread;  ///< Last, so that it ends first.
 };
 
 bool rtu_send(io_sServerLocal& local, Message answer) {

@@ -1,8 +1,8 @@
 // The clients of a Modbus TCP server: one thread accepts them, and each is served by a thread of its own.
 #pragma once
 
+#include "drivers/driver_thread.h"
 #include "drivers/modbus/classes.h"
-#include "drivers/modbus/server_thread.h"
 #include "drivers/modbus/serving.h"
 #include "drivers/socket.h"
 
@@ -30,7 +30,7 @@ class Connections {
     drivers::Endpoint addr;
     orv_tTime last_req_time{};
     std::atomic<bool> dismissed = false;  ///< The server, not the client, ends the connection.
-    ServerThread t;                       ///< The accept thread's alone.
+    drivers::DriverThread t;              ///< The accept thread's alone.
   };
 
   // In the accept thread.
@@ -58,7 +58,7 @@ class Connections {
   const Service& service_;
   drivers::Socket listener_;
   drivers::StopSignal stop_;
-  ServerThread accept_thread_;
+  drivers::DriverThread accept_thread_;
   std::array<io_sServerConnection, kSlots> slots_;
 };
 

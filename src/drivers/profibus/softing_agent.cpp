@@ -15,7 +15,7 @@ constexpr orv_tStatus kExitNotConfirmed = 0;
 
 bool start_events(io_tCtx ctx, io_sAgent* ap, io_sAgentLocal& local) {
   local.args = {&local, ap, ctx};
-  if (ok(thread_Create(&local.events, "profibus", handle_events, &local.args))) return true;
+  if (ok(local.events.start("profibus", handle_events, &local.args))) return true;
 
   local.args = {};
   return false;
@@ -123,7 +123,7 @@ void io_sAgentLocal::stop_events() {
   if (args.local == nullptr) return;
 
   stop.raise();
-  pthread_join(events, nullptr);
+  events.join();
   args = {};
 }
 

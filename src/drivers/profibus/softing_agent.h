@@ -4,10 +4,10 @@
 #include <array>
 #include <mutex>
 
+#include "drivers/driver_thread.h"
 #include "drivers/profibus/master.h"
 #include "drivers/profibus/softing_board.h"
 #include "drivers/waiting.h"
-#include "threads/thread.h"
 
 namespace orv::profibus {
 
@@ -30,9 +30,9 @@ struct io_sAgentLocal {
   bool dp = false;   ///< The agent has a DP slave.
   bool fdl = false;  ///< The agent has an FDL access point.
 
-  thread_s events{};
-  agent_args args{};  ///< Its `local` is set while there is an event thread to join.
   drivers::StopSignal stop;
+  drivers::DriverThread events;
+  agent_args args{};  ///< Its `local` is set while there is an event thread to join.
 
   /// Guards the board, the fields below, and all that the event thread changes in objects and cards.
   std::mutex mutex;

@@ -1,7 +1,6 @@
 // The agent: starts and stops the event thread, and moves the cyclic data between the stack and the clean buffers.
 #include <cstdio>
 #include <new>
-#include <utility>
 
 #include "base/errh.h"
 #include "base/status.h"
@@ -70,9 +69,7 @@ void write_record(io_sAgentLocal& local, PnDeviceData& device) {
 }
 
 bool start_event_thread(io_sAgentLocal& local) {
-  thread_s thread;
-  if (!local.stop || failed(thread_Create(&thread, "profinet", handle_events, &local.args))) return false;
-  local.handle_events = thread;
+  if (!local.stop || failed(local.handle_events.start("profinet", handle_events, &local.args))) return false;
 
   std::unique_lock lock(local.mutex);
   local.cond.wait(lock, [&] { return local.is_started; });
@@ -85,7 +82,7 @@ bool stop_stack(io_sAgentLocal* local) {
 
   pnak_init();
   const bool has_stopped = pnak_stop_stack(kChannel) == PNAK_OK;
-  if (local != nullptr && local->handle_events) pthread_join(*std::exchange(local->handle_events, {}), nullptr);
+  if (local != nullptr) local->handle_events.join();
   pnak_term();
   return has_stopped;
 }

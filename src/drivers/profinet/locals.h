@@ -5,10 +5,10 @@
 #include <deque>
 #include <mutex>
 
+#include "drivers/driver_thread.h"
 #include "drivers/profinet/device_data.h"
 #include "drivers/startup_delay.h"
 #include "drivers/waiting.h"
-#include "threads/thread.h"
 
 namespace orv::profinet {
 
@@ -36,7 +36,7 @@ struct io_sAgentLocal {
 
   agent_args args;
   drivers::StopSignal stop;
-  std::optional<thread_s> handle_events;  ///< The event thread, until it is joined.
+  drivers::DriverThread handle_events;  ///< The event thread. Closing the agent stops the stack and joins it.
   bool is_stack_stopped = false;
 
   /// The devices that the stack can be told of, the controller's station included.

@@ -1,4 +1,4 @@
-// A thread of a Modbus server.
+// A thread that a driver starts, such as a server's or an event thread.
 #pragma once
 
 #include <optional>
@@ -6,15 +6,15 @@
 #include "base/status.h"
 #include "threads/thread.h"
 
-namespace orv::modbus {
+namespace orv::drivers {
 
 /// Is joined with the object at the latest, so its owner must have told it to end by then.
-class ServerThread {
+class DriverThread {
  public:
-  ServerThread() = default;
-  ServerThread(const ServerThread&) = delete;
-  ServerThread& operator=(const ServerThread&) = delete;
-  ~ServerThread() { join(); }
+  DriverThread() = default;
+  DriverThread(const DriverThread&) = delete;
+  DriverThread& operator=(const DriverThread&) = delete;
+  ~DriverThread() { join(); }
 
   /// The thread gets the caller's scheduling. An earlier one must have been joined.
   orv_tStatus start(const char* name, void* (*routine)(void*), void* argument) {
@@ -36,4 +36,4 @@ class ServerThread {
   std::optional<thread_s> thread_;
 };
 
-}  // namespace orv::modbus
+}  // namespace orv::drivers
