@@ -1,14 +1,9 @@
 // What the Init methods of the Modbus racks say in the log.
 #pragma once
 
-#include <string>
-
 #include "io/io.h"
 
 namespace orv::modbus {
-
-/// The rack's name without its volume.
-std::string path_name(const io_sRack& rack);
 
 /// Logs that the rack's channels reach beyond its data areas, and gives the status with which its Init fails.
 orv_tStatus refuse_layout(const io_sRack& rack);

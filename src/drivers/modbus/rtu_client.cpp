@@ -8,6 +8,7 @@
 #include "drivers/modbus/client_modules.h"
 #include "drivers/modbus/rack_log.h"
 #include "drivers/modbus/rtu_line.h"
+#include "drivers/object_name.h"
 #include "io/bus_area.h"
 #include "io/driver.h"
 
@@ -165,7 +166,7 @@ orv_tStatus IoAgentClose(io_tCtx, io_sAgent* ap) {
 // Modbus_RTU_Slave
 
 orv_tStatus IoRackInit(io_tCtx, io_sAgent*, io_sRack* rp) {
-  errh_Info("Init of Modbus RTU Slave and Modules %s", path_name(*rp).c_str());
+  errh_Info("Init of Modbus RTU Slave and Modules %s", drivers::path_name(rp->Objid, rp->Name).c_str());
 
   auto& slave = io::body_of<Slave>(*rp);
   const std::optional<SlaveAreas> used = lay_out_rtu_modules(*rp, {slave.Inputs, slave.Outputs});

@@ -7,6 +7,7 @@
 #include "drivers/modbus/rack_log.h"
 #include "drivers/modbus/rtu_line.h"
 #include "drivers/modbus/server_modules.h"
+#include "drivers/object_name.h"
 #include "io/driver.h"
 
 namespace orv::modbus::rtu {
@@ -119,7 +120,7 @@ orv_tStatus start(io_sServerLocal& local, const io_sRack& rack) {
 }
 
 orv_tStatus IoRackInit(io_tCtx, io_sAgent*, io_sRack* rp) {
-  errh_Info("Init of Modbus RTU Server %s", path_name(*rp).c_str());
+  errh_Info("Init of Modbus RTU Server %s", drivers::path_name(rp->Objid, rp->Name).c_str());
 
   auto& server = io::body_of<Server>(*rp);
   if (server.DisableServer != orv_eYesNoEnum_No) return IO__SUCCESS;

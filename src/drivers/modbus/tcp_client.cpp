@@ -9,6 +9,7 @@
 #include "drivers/method_table.h"
 #include "drivers/modbus/client_modules.h"
 #include "drivers/modbus/rack_log.h"
+#include "drivers/object_name.h"
 #include "drivers/socket.h"
 #include "io/bus_area.h"
 #include "io/driver.h"
@@ -311,7 +312,7 @@ void count_errors(const io_sRackLocal& local, Slave& slave) {
 }
 
 orv_tStatus IoRackInit(io_tCtx, io_sAgent*, io_sRack* rp) {
-  errh_Info("Init of Modbus TCP Slave and Modules %s", path_name(*rp).c_str());
+  errh_Info("Init of Modbus TCP Slave and Modules %s", drivers::path_name(rp->Objid, rp->Name).c_str());
 
   auto& slave = io::body_of<Slave>(*rp);
   const auto byte_order = slave.ByteOrderingLE ? orv_eByteOrderingEnum_LittleEndian : orv_eByteOrderingEnum_BigEndian;

@@ -13,6 +13,7 @@
 #include "drivers/modbus/rack_log.h"
 #include "drivers/modbus/server_modules.h"
 #include "drivers/modbus/tcp_connections.h"
+#include "drivers/object_name.h"
 #include "io/bus_area.h"
 #include "io/driver.h"
 
@@ -119,7 +120,7 @@ void show(io_sServerLocal& local, ByteView area, ByteSpan attribute) {
 
 orv_tStatus IoRackInit(io_tCtx ctx, io_sAgent*, io_sRack* rp) {
   catch_broken_pipes();
-  errh_Info("Init of Modbus TCP Server %s", path_name(*rp).c_str());
+  errh_Info("Init of Modbus TCP Server %s", drivers::path_name(rp->Objid, rp->Name).c_str());
 
   auto& server = io::body_of<Server>(*rp);
   server.Connections = 0;

@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/errh.h"
 #include "base/status.h"
+#include "drivers/object_name.h"
 #include "io/error_limits.h"
 
 namespace orv::profibus {
@@ -69,7 +70,7 @@ std::vector<Station> stations_of(const io_sAgent& agent) {
     orv_tCid cid;
     void* body;
     if (ok(gdh_GetObjectClass(child, &cid)) && ok(gdh_ObjidToPointer(child, &body))) {
-      stations.push_back({path_name(child), io::root_class(cid, child), body});
+      stations.push_back({drivers::path_name(child, "?"), io::root_class(cid, child), body});
     }
   }
   return stations;

@@ -6,6 +6,7 @@
 #include "base/status.h"
 #include "drivers/method_table.h"
 #include "drivers/module_layout.h"
+#include "drivers/object_name.h"
 #include "io/error_limits.h"
 
 namespace orv::profibus {
@@ -102,7 +103,7 @@ orv_tStatus IoRackInit(io_tCtx ctx, io_sAgent* ap, io_sRack* rp) {
   auto& slave = io::body_of<Slave>(*rp);
   rp->Local.emplace<io_sRackLocal>(
       io_sRackLocal{.dp = true, .startup = {slave.StartupTime, ctx->ScanTime}, .master = &master_above(*ap)});
-  errh_Info("Init of Profibus DP Slave and Modules %s", path_name(rp->Objid).c_str());
+  errh_Info("Init of Profibus DP Slave and Modules %s", drivers::path_name(rp->Objid, rp->Name).c_str());
 
   ModuleLayout layout;
   slave.NumberModules = 0;
@@ -151,11 +152,6 @@ bool mark_if_diagnostic(const io_sCard& card, io_sChannel& entry) {
   entry.udata |= io::kDiagnosticChannel;
   if (entry.ChanClass != orv_eClass_ChanIi) errh_Error("Diagnostic channel class, card %s", card.Name);
   return true;
-}
-
-std::string path_name(orv_tOid oid) {
-  orv_tOName name;
-  return ok(gdh_ObjidToName(oid, name, sizeof name, access::kPathName)) ? name : "?";
 }
 
 }  // namespace orv::profibus

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <atomic>
-#include <string>
 
 #include "base/bytes.h"
 #include "drivers/profibus/classes.h"
@@ -61,9 +60,6 @@ inline ByteView outputs_in_use(const Slave& slave) {
 /// Whether `entry` is an attribute named "Diag_...", which reads the slave's diagnosis and takes no room in its inputs.
 /// Marks it as such, and logs one that is no `ChanIi`. Takes the database lock.
 bool mark_if_diagnostic(const io_sCard& card, io_sChannel& entry);
-
-/// An object's name without its volume, for a log line. Takes the database lock.
-std::string path_name(orv_tOid oid);
 
 /// Decodes a repeater's extended diagnosis into its segment records. A block that is cut short is passed over.
 void decode_segments(ByteView diagnosis, orv_sClass_Siemens_DiagRepeater& repeater);

@@ -4,6 +4,7 @@
 
 #include "base/errh.h"
 #include "drivers/method_table.h"
+#include "drivers/object_name.h"
 #include "drivers/profibus/softing_agent.h"
 #include "drivers/profibus/softing_requests.h"
 #include "io/bus_area.h"
@@ -105,7 +106,7 @@ const io_sCard* take_requester(const io_sAgent& agent, const T_PROFI_SERVICE_DES
 // The methods.
 
 orv_tStatus IoRackInit(io_tCtx, io_sAgent*, io_sRack* rp) {
-  errh_Info("Init of Profibus FDL SAP %s", path_name(rp->Objid).c_str());
+  errh_Info("Init of Profibus FDL SAP %s", drivers::path_name(rp->Objid, rp->Name).c_str());
   rp->Local.emplace<io_sRackLocal>().fdl = true;
   return IO__SUCCESS;
 }
