@@ -4,11 +4,10 @@
 
 #include <algorithm>
 
-#include "base/msg.h"
-#include "base/status.h"
 #include "base/text.h"
 #include "db/vol.h"
 #include "shm/lck.h"
+#include "standin/check.h"
 #include "standin/class_volumes.h"
 
 namespace standin {
@@ -147,13 +146,6 @@ Database::Database(Description& description) : creator_(getpid()) {
 
 Database::~Database() {
   if (getpid() == creator_) remove_database();
-}
-
-void check(orv_tStatus sts, std::string_view step) {
-  if (orv::ok(sts)) return;
-
-  char message[256];
-  throw std::runtime_error(std::string(step) + ": " + msg_GetMsg(sts, message, sizeof message));
 }
 
 }  // namespace standin

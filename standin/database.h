@@ -21,7 +21,4 @@ class Database {
   pid_t creator_;
 };
 
-/// Throws a `std::runtime_error` that names `step` if `sts` is a failure.
-void check(orv_tStatus sts, std::string_view step);
-
 }  // namespace standin

@@ -9,6 +9,7 @@
 #include "db/dl.h"
 #include "db/lock.h"
 #include "plc/init_flags.h"
+#include "standin/check.h"
 
 namespace standin {
 namespace {

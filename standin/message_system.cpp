@@ -3,22 +3,13 @@
 #include <unistd.h>
 
 #include <stdexcept>
-#include <string>
 
-#include "base/errh.h"
-#include "base/status.h"
 #include "base/text.h"
 #include "messaging/qdb.h"
+#include "standin/check.h"
 
 namespace standin {
 namespace {
-
-void check(orv_tStatus sts, const char* step) {
-  if (orv::ok(sts)) return;
-
-  char message[256];
-  throw std::runtime_error(std::string(step) + ": " + errh_GetMsg(sts, message, sizeof message));
-}
 
 /// It has no owner, so that it outlives every process.
 void add_fixed_queue(const qcom_sQid& qid, const char* name, qdb_eQue type, qdb_mQue flags = 0) {

@@ -15,6 +15,7 @@
 #include "remote/net_layer.h"
 #include "remote/sanc.h"
 #include "remote/subc.h"
+#include "standin/check.h"
 
 namespace standin {
 namespace {

@@ -1,6 +1,7 @@
 // The least that plays a node's init process.
 #pragma once
 
+#include "standin/check.h"
 #include "standin/database.h"
 #include "standin/description.h"
 #include "standin/message_system.h"

@@ -4,7 +4,7 @@
 #include "base/status.h"
 #include "classes/areas.h"
 #include "io/signals.h"
-#include "standin/database.h"
+#include "standin/check.h"
 
 namespace standin {
 namespace {

@@ -5,7 +5,7 @@
 #include "base/codes.h"
 #include "messaging/qdb.h"
 #include "plc/redu.h"
-#include "standin/database.h"
+#include "standin/check.h"
 
 namespace standin {
 namespace {
