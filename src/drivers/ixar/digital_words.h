@@ -20,46 +20,34 @@ std::array<Signal*, kWordBits> signals_of_word(const io_sCard& card, int word, o
   return signals;
 }
 
+/// The filter of one word's bits, by the functions of `io/filter.h` for `Signal`. Until `init` it changes nothing.
+template <class Signal, orv_tCid kSignalClass, class Data, auto kInit, auto kApply, auto kClose>
+class WordFilter {
+ public:
+  ~WordFilter() { kClose(data_); }
+
+  void init(const io_sCard& card, int word, float scan_time) {
+    signals_ = signals_of_word<Signal>(card, word, kSignalClass);
+    kInit(signals_, &found_, data_, scan_time);
+  }
+
+  orv_tUInt16 apply(orv_tUInt16 value) {
+    if (found_ != 0) kApply(signals_, &value, data_);
+    return value;
+  }
+
+ private:
+  std::array<Signal*, kWordBits> signals_{};
+  Data data_;
+  orv_tBoolean found_ = 0;
+};
+
 /// The on and off delays of one input word.
-class DelayFilter {
- public:
-  ~DelayFilter() { io_CloseDiFilter(data_); }
+using DelayFilter =
+    WordFilter<orv_sClass_Di, orv_eClass_Di, io_tDiFilterData, io_InitDiFilter, io_DiFilter, io_CloseDiFilter>;
 
-  void init(const io_sCard& card, int word, float scan_time) {
-    signals_ = signals_of_word<orv_sClass_Di>(card, word, orv_eClass_Di);
-    io_InitDiFilter(signals_, &found_, data_, scan_time);
-  }
-
-  orv_tUInt16 apply(orv_tUInt16 value) {
-    if (found_ != 0) io_DiFilter(signals_, &value, data_);
-    return value;
-  }
-
- private:
-  io_tDiSignals signals_{};
-  io_tDiFilterData data_;
-  orv_tBoolean found_ = 0;
-};
-
-/// The pulses of one output word. Until `init` it changes nothing.
-class PulseFilter {
- public:
-  ~PulseFilter() { io_ClosePoFilter(data_); }
-
-  void init(const io_sCard& card, int word, float scan_time) {
-    signals_ = signals_of_word<orv_sClass_Po>(card, word, orv_eClass_Po);
-    io_InitPoFilter(signals_, &found_, data_, scan_time);
-  }
-
-  orv_tUInt16 apply(orv_tUInt16 value) {
-    if (found_ != 0) io_PoFilter(signals_, &value, data_);
-    return value;
-  }
-
- private:
-  io_tPoSignals signals_{};
-  io_tPoFilterData data_;
-  orv_tBoolean found_ = 0;
-};
+/// The pulses of one output word.
+using PulseFilter =
+    WordFilter<orv_sClass_Po, orv_eClass_Po, io_tPoFilterData, io_InitPoFilter, io_PoFilter, io_ClosePoFilter>;
 
 }  // namespace orv::ixar
