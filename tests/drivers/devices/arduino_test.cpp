@@ -264,7 +264,7 @@ TEST_F(Arduino, WhatIsNotTheAnswerIsSkipped) {
   };
   testing::internal::CaptureStdout();
   for (const Bytes& noise : noises) {
-    board->run([&](const Bytes& poll) { return noise + answer_to(poll, {0, 0}) + answer_to(poll, {1}); });
+    board->run([noise](const Bytes& poll) { return noise + answer_to(poll, {0, 0}) + answer_to(poll, {1}); });
     button.value() = 0;
     EXPECT_EQ(scan(), IO__SUCCESS);
     EXPECT_EQ(button.value(), 1) << noise.size();
