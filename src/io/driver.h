@@ -2,6 +2,8 @@
 // for analog inputs and for outputs that all drivers share.
 #pragma once
 
+#include <cmath>
+
 #include "classes/channels.h"
 #include "classes/identities.h"
 #include "classes/signals.h"
@@ -46,14 +48,15 @@ inline io_sChannel* connected_channel(const io_sCard& card, int index) {
 /// Makes the entry one without a signal, which nothing converts. `io_close` still drops its links.
 inline void leave_out(io_sChannel& entry) { entry.sop = entry.vbp = entry.abs_vbp = nullptr; }
 
-/// `value` after the signal's first-order filter, if it has one that is slower than the scan.
+/// `value` after the signal's first-order filter, if it has one that is slower than the scan. A previous value that is
+/// not finite is not filtered from, or a single NaN or infinity from a channel would stay in the signal for good.
 inline float filtered(const orv_sClass_Ai& signal, float scan_time, float previous, float value) {
   constexpr orv_tUInt16 kFirstOrder = 1;
   if (signal.FilterType != kFirstOrder) [[likely]]
     return value;
 
   const float time_constant = signal.FilterAttribute[0];
-  if (!(time_constant > 0 && time_constant > scan_time)) return value;
+  if (!(time_constant > 0 && time_constant > scan_time) || !std::isfinite(previous)) return value;
   return previous + (value - previous) * scan_time / time_constant;
 }
 

@@ -252,6 +252,33 @@ TEST(BusArea, AnalogInputsAreScaledAndFiltered) {
   EXPECT_EQ(in.value, 0);
 }
 
+TEST(BusArea, FilteredFloatInputRecoversFromNonFiniteReadings) {
+  BusCard bus;
+  auto& in = bus.add_ai(kFloat);
+  in.signal.FilterType = 1;
+  in.signal.FilterAttribute[0] = 0.4F;
+
+  const struct {
+    Bytes big_endian;
+    float value;
+  } scans[] = {
+      {{0x42, 0x48, 0x00, 0x00}, 12.5F},      // 50, filtered from a cell of 0
+      {{0x7F, 0xC0, 0x00, 0x00}, NAN},        // NaN
+      {{0x42, 0x48, 0x00, 0x00}, 50},         // 50, taken whole
+      {{0x7F, 0x80, 0x00, 0x00}, INFINITY},   // infinity
+      {{0xFF, 0x80, 0x00, 0x00}, -INFINITY},  // minus infinity
+      {{0x42, 0x48, 0x00, 0x00}, 50},         // 50, taken whole
+      {{0x42, 0xC8, 0x00, 0x00}, 62.5F},      // 100, filtered from 50
+  };
+  for (const auto& scan : scans) {
+    bus.read(scan.big_endian);
+    if (std::isnan(scan.value))
+      EXPECT_TRUE(std::isnan(in.value));
+    else
+      EXPECT_EQ(in.value, scan.value);
+  }
+}
+
 TEST(BusArea, BlocksMoveWhatBothChannelAndSignalHold) {
   const auto check = []<class Channel, class Blob>(Channel, orv_tCid cid, Blob, orv_tCid blob_class) {
     BusCard bus;
