@@ -56,7 +56,7 @@ struct orv_sClass_CycleSup {
   orv_tFloat32 MaxDelay;
   orv_tSupDelayActionEnum DelayAction;
   orv_tDeltaTime DelayLimit;
-  orv_tDeltaTime NextLimit;  ///< On the monotonic clock; 0 before the first supervised scan.
+  orv_tDeltaTime NextLimit;  ///< On the monotonic clock. No seconds mean no limit, as before the first supervised scan.
   orv_tUInt32 CycleCount;
   orv_tUInt32 DelayCount;
   orv_tBoolean Delayed;

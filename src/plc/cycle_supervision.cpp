@@ -26,14 +26,18 @@ void for_each_entry(lst_sEntry* head, Visit visit) {
 }
 
 // Other threads read a limit while it is moved, and a false delay would stop the plant. Its seconds are written first
-// and read last, so a reader that mixes two limits gets a time later than the old one. No seconds mean no limit.
+// and read last, so a reader that mixes two limits gets a time later than the old one. No seconds mean no limit, and
+// no limit keeps the greatest nanoseconds, so that a reader that mixes it with the next limit gets a later time too.
+// Only the owning thread writes a limit.
+
+constexpr orv_tInt32 kNanosOfNoLimit = 999'999'999;
 
 void set_limit(CycleSup& o, const orv_tTime& limit) {
   std::atomic_ref(o.NextLimit.tv_sec).store(limit.tv_sec, std::memory_order_relaxed);
   std::atomic_ref(o.NextLimit.tv_nsec).store(limit.tv_nsec, std::memory_order_release);
 }
 
-void lift_limit(CycleSup& o) { std::atomic_ref(o.NextLimit.tv_sec).store(0, std::memory_order_relaxed); }
+void lift_limit(CycleSup& o) { set_limit(o, {0, kNanosOfNoLimit}); }
 
 enum class Verdict { kNoLimit, kTimely, kDelayed };
 
@@ -64,7 +68,7 @@ orv_tStatus add_entry(lst_sEntry* head, orv_tOid object, orv_tOid thread) {
   orv_tOid parent;
   entry->is_owner = ok(gdh_GetParent(object, &parent)) && parent == thread;
   entry->o->DelayLimit = delay_limit(entry->o->MaxDelay);
-  if (entry->is_owner) set_limit(*entry->o, orv_cNTime);
+  if (entry->is_owner) lift_limit(*entry->o);
 
   csup_sObject* listed = entry.release();
   lst_InsertSucc(nullptr, head, &listed->le, listed);
@@ -155,5 +159,26 @@ void csup_Exit(orv_tStatus* status, lst_sEntry* lh) {
 }
 
 void orv::plc::lift_cycle_limits(lst_sEntry* lh) {
-  if (lh != nullptr) for_each_entry(lh, [](const csup_sObject& entry) { lift_limit(*entry.o); });
+  if (lh == nullptr) return;
+  for_each_entry(lh, [](const csup_sObject& entry) {
+    if (entry.is_owner) lift_limit(*entry.o);
+  });
+}
+
+void orv::plc::supervise_mirroring(lst_sEntry* lh, const orv_tTime& stop, const orv_tTime& now) {
+  if (lh == nullptr) return;
+  for_each_entry(lh, [&](const csup_sObject& entry) {
+    if (entry.is_owner)
+      ++entry.o->CycleCount;
+    else
+      check_other(*entry.o, stop, now);
+  });
+}
+
+void orv::plc::restart_cycle_limits(lst_sEntry* lh, const orv_tTime& start) {
+  if (lh == nullptr) return;
+  for_each_entry(lh, [&](const csup_sObject& entry) {
+    orv_tTime limit;
+    if (entry.is_owner) set_limit(*entry.o, *time_Aadd_NE(&limit, &start, &entry.o->DelayLimit));
+  });
 }

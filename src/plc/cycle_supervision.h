@@ -28,7 +28,18 @@ void csup_Exit(orv_tStatus* status, lst_sEntry* lh);
 
 namespace orv::plc {
 
-/// Lifts the limits of all objects in a list, which may be null, until each one's thread has scanned again.
+// While a thread mirrors its twin, its periods go by the twin's messages and not by the clock, so its limits would
+// stop the I/O falsely once another thread of the process has taken over. They stand lifted until it takes over.
+
+/// Lifts the limits of the list's own objects. The list may be null.
 void lift_cycle_limits(lst_sEntry* lh);
+
+/// Supervision of a scan that mirrored the twin: counts the own objects' cycles, with their limits left lifted, and
+/// counts delays in other threads' objects as `csup_Exec` does. The list may be null.
+void supervise_mirroring(lst_sEntry* lh, const orv_tTime& stop, const orv_tTime& now);
+
+/// Sets the limits of the list's own objects for a scan that begins at `start`, on the monotonic clock, so that a
+/// thread that stalls in its first scan after a takeover trips the others' supervision. The list may be null.
+void restart_cycle_limits(lst_sEntry* lh, const orv_tTime& start);
 
 }  // namespace orv::plc

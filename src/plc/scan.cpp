@@ -176,24 +176,24 @@ bool receive_from_twin(plc_sThread& thread) {
 }
 
 void mirror_active_twin(plc_sThread& thread) {
-  thread.was_passive = true;
+  if (!std::exchange(thread.was_passive, true)) lift_cycle_limits(thread.csup_lh);
   ask_for_table_version(thread);
   note_start(thread);
   if (!receive_from_twin(thread)) return;
 
   end_scan(thread);
   advance_period(thread);
-  supervise_cycle(thread);
+  supervise_mirroring(thread.csup_lh, thread.after_scan, wall_now());
 
   thread.one_before_scan = thread.before_scan;
   thread.ActualScanTime = thread.f_scan_time;
   thread.redu_state_old = thread.pp->Node->RedundancyState;
 }
 
-/// The periods and the cycle limits have gone by the twin's messages, and have stood still since its last one.
+/// The periods have gone by the twin's messages, and have stood still since its last one.
 void take_over(plc_sThread& thread) {
   thread.sync_time = thread.before_scan;
-  lift_cycle_limits(thread.csup_lh);
+  restart_cycle_limits(thread.csup_lh, thread.sync_time);
   plc_redu_receive(&thread, qcom_cTmoNone);
 
   if (!thread.io_ready) return;

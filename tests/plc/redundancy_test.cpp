@@ -3,6 +3,7 @@
 
 #include "messaging/qdb.h"
 #include "plc/redu.h"
+#include "plc/scan.h"
 #include "plc/twin.h"
 #include "tests/plc/plc_test.h"
 
@@ -69,8 +70,9 @@ class Redundancy : public PlcTest {
     ASSERT_TRUE(qcom_CreateQ(nullptr, &queue, nullptr, "relay"));
   }
 
-  static void arrives(const Words& words, std::size_t bytes_missing = 0) {
-    const qcom_sQid queue = orv::messaging::fixed_queue(0x80000007);
+  /// Puts a message into the receive queue of the thread whose packet has the priority `prio`.
+  static void arrives(const Words& words, std::size_t bytes_missing = 0, int prio = 3) {
+    const qcom_sQid queue = orv::plc::receive_queue(prio);
     const qcom_sPut put{.size = static_cast<orv_tUInt32>(words.size() * 4 - bytes_missing),
                         .data = const_cast<orv_tUInt32*>(words.data())};
     ASSERT_TRUE(qcom_Put(nullptr, &queue, &put));
@@ -320,6 +322,37 @@ TEST_F(Redundancy, TheTakeoverStartsANewPeriodFromTheLastValues) {
   EXPECT_EQ(clock.elapsed(), 1h + 510ms);
   EXPECT_EQ(thread.sliped, 0U);
   EXPECT_EQ(plant.node()->EmergBreakTrue, 0U);
+}
+
+TEST_F(Redundancy, AtATakeoverEachThreadMindsOnlyItsOwnCycleLimits) {
+  TestThread& other = add_thread("B");
+  const auto other_packet = plant.add<orv_sClass_RedcomPacket>("Node-Plc-B-Packet");
+  other_packet->Prio = 4;
+  other_packet->Hierarchies[2] = motor.oid();
+  thread.object->ScanTime = 0.25F;
+  for (const char* name : {"Node-Plc-A-Watchdog", "Node-Plc-B-Watchdog"}) {
+    const auto watchdog = plant.add<orv_sClass_CycleSup>(name);
+    watchdog->MaxDelay = 0.5F;
+    watchdog->DelayAction = orv_eSupDelayActionEnum_StopIO;
+  }
+  start_as(orv_eRedundancyState_Passive);
+  arrives(table());
+  arrives(table(), 0, other_packet->Prio);
+  scan(thread);
+  scan(other);
+
+  clock.advance(1h);
+  plant.node()->RedundancyState = orv_eRedundancyState_Active;
+  scan(other);
+  EXPECT_EQ(plant.node()->EmergBreakTrue, 0U) << "a limit of a thread that still mirrors its twin";
+
+  thread.code = [&] {
+    clock.advance(1s);
+    orv::plc::scan(&other);
+  };
+  scan(thread);
+  EXPECT_EQ(plant.node()->EmergBreakTrue, 1U) << "a thread that stalls in its first scan after the takeover";
+  EXPECT_THAT(log.lines(), ElementsAre("F CycleSup delayed with action Stop I/O"));
 }
 
 TEST_F(Redundancy, AnApplicationSendsAndReceivesItsOwnData) {
