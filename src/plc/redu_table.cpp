@@ -10,6 +10,7 @@
 #include "base/errh.h"
 #include "base/time.h"
 #include "db/lock.h"
+#include "db/root.h"
 #include "db/vol.h"
 #include "plc/redu.h"
 
@@ -43,9 +44,26 @@ class NewTable {
   int size_ = 0;
 };
 
-/// `place` is where the attribute lies in its body. Null for a pointer that is 0.
-void* value_at(void* place, const orv_sAttrRef& aref) {
-  return (aref.Flags & orv_mAttrRef_Indirect) ? gdh_TranslateRtdbPointer(load<orv_tRtdbRef>(place)) : place;
+/// Where the database pointer `reference` leads, if all `size` bytes there lie in the database: a pointer holds what
+/// the twin's values put there, and without a status the pool would end the process.
+void* translate(orv_tStatus* sts, orv_tRtdbRef reference, std::size_t size) {
+  const std::size_t last_byte = size > 0 ? size - 1 : 0;
+  orv_tStatus ignored = GDH__SUCCESS;
+  auto* first = static_cast<std::byte*>(pool_Address(&ignored, gdbroot->rtdb, reference));
+  const void* last = pool_Address(&ignored, gdbroot->rtdb, reference + last_byte);
+  if (first != nullptr && last == first + last_byte) return first;
+
+  *sts = GDH__RTDBNULL;
+  return nullptr;
+}
+
+/// `place` is where the attribute of a value of `size` bytes lies in its body. Null for a pointer that is 0, and with
+/// `*sts` `GDH__RTDBNULL` for one that leads elsewhere than into the database.
+void* value_at(orv_tStatus* sts, void* place, const orv_sAttrRef& aref, std::size_t size) {
+  if (!(aref.Flags & orv_mAttrRef_Indirect)) return place;
+
+  const auto reference = load<orv_tRtdbRef>(place);
+  return reference != pool_cNRef ? translate(sts, reference, size) : nullptr;
 }
 
 // From the node's objects.
@@ -146,7 +164,9 @@ class HierarchyWalk {
     void* place = nullptr;
     if (const orv_tStatus sts = gdh_AttrRefToPointer(&aref, &place); failed(sts)) return sts;
 
-    void* value = value_at(place, aref);
+    orv_tStatus sts = REDU__SUCCESS;
+    void* value = value_at(&sts, place, aref, info.Size);
+    if (failed(sts)) return sts;
     return value != nullptr ? table_.append(aref, info.Size, value) : REDU__SUCCESS;
   }
 
@@ -188,7 +208,11 @@ orv_tStatus add_element(NewTable& table, const redu_sTableMsgElement& element) {
   const bool fits = (aref.Flags & orv_mAttrRef_Indirect)
                         ? lies_in_body(aref, place, sizeof(orv_tRtdbRef)) && points_to_enough(aref, size)
                         : lies_in_body(aref, place, size);
-  return fits ? table.append(aref, size, value_at(place, aref)) : GDH__SIZE;
+  if (!fits) return GDH__SIZE;
+
+  orv_tStatus sts = REDU__SUCCESS;
+  void* value = value_at(&sts, place, aref, size);
+  return ok(sts) ? table.append(aref, size, value) : sts;
 }
 
 }  // namespace

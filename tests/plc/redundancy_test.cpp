@@ -292,6 +292,22 @@ TEST_F(Redundancy, AValueThatOnlyTheTwinHasKeepsItsPlace) {
   EXPECT_THAT(sent(), ElementsAre(Sent{{1, 12, kVersion, 0, 0, 0, 0, 6, 7}, 3}));
 }
 
+TEST_F(Redundancy, APointerThatLeadsOutOfTheDatabaseRefusesTheTable) {
+  start_as(orv_eRedundancyState_Passive);
+  ASSERT_EQ(receive(table()), PLC__SUCCESS);
+
+  // Values of the twin can put anything there.
+  const orv_tRtdbRef pointer = count->ActualValue;
+  for (const orv_tRtdbRef elsewhere : {pointer | ((1ULL << 54) - 1), 1023ULL << 54}) {
+    count->ActualValue = elsewhere;
+    EXPECT_EQ(receive(table()), GDH__RTDBNULL) << std::hex << elsewhere;
+  }
+
+  count->ActualValue = pointer;
+  EXPECT_EQ(receive({1, 12, kVersion, 0, 0, 0, 5, 6, 7}), PLC__SUCCESS);
+  EXPECT_THAT(values(), ElementsAre(0, 0, 5, 6, 7));
+}
+
 TEST_F(Redundancy, APassiveThreadNeverSpins) {
   start_as(orv_eRedundancyState_Passive);
   ASSERT_EQ(thread.i_scan_time, 0);
