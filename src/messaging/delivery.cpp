@@ -34,9 +34,12 @@ orv_tStatus await_buffer(qdb_sQue* queue, int tmo) {
   if (!is_empty(list_to_read(*queue))) return QCOM__SUCCESS;
   if (tmo == qcom_cTmoNone) return QCOM__QEMPTY;
 
+  // The list was empty a moment ago under the same hold, so the first sleep needs no second look.
   const Deadline deadline = deadline_after(tmo);
   orv_tStatus sts = QCOM__SUCCESS;
-  while (ok(sts) && is_empty(list_to_read(*queue))) sts = wait_until(queue, deadline);
+  do {
+    sts = wait_until(queue, deadline);
+  } while (ok(sts) && is_empty(list_to_read(*queue)));
   return sts;
 }
 
