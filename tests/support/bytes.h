@@ -1,3 +1,4 @@
+// Bytes that a test writes out as a literal.
 #pragma once
 
 #include <cstdint>

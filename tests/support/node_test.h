@@ -8,6 +8,7 @@
 #include "standin/node.h"
 #include "tests/support/isolated_test.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/object_values.h"
 
 namespace test {
 
@@ -16,7 +17,7 @@ namespace test {
 ///     auto level = plant.add<orv_sClass_Av>("Level");
 ///     start();
 ///     set("Level.ActualValue", 2.5F);
-class NodeTest : public IsolatedTest {
+class NodeTest : public IsolatedTest, protected ObjectValues {
  protected:
   /// Creates the node with `plant` in it, and forgets what that logged.
   void load(bool export_queue = false) {
@@ -28,18 +29,6 @@ class NodeTest : public IsolatedTest {
   void start(bool export_queue = false) {
     load(export_queue);
     io_handler = &standin::start_signals();
-  }
-
-  template <class Value>
-  static Value get(const std::string& name) {
-    Value value{};
-    standin::check(gdh_GetObjectInfo(name.c_str(), &value, sizeof value), name);
-    return value;
-  }
-
-  template <class Value>
-  static void set(const std::string& name, const Value& value) {
-    standin::check(gdh_SetObjectInfo(name.c_str(), &value, sizeof value), name);
   }
 
   LogCapture log;

@@ -1,3 +1,4 @@
+// Waiting for a condition, with a deadline.
 #pragma once
 
 #include <chrono>

@@ -8,13 +8,14 @@
 #include "access/gdh.h"
 #include "standin/plc_node.h"
 #include "tests/support/isolated_test.h"
+#include "tests/support/object_values.h"
 #include "tests/support/wait.h"
 #include "tests/system/counting_program.h"
 
 namespace test {
 
 /// A node in this process, and the lines that all of its processes log.
-class RunningNode {
+class RunningNode : public ObjectValues {
  public:
   void load() {
     node.emplace(plant, [this](const standin::LogMessage& message) {
@@ -43,18 +44,6 @@ class RunningNode {
     node->drain_log();
     const std::scoped_lock lock(mutex_);
     return std::ranges::count_if(lines_, [&](const std::string& line) { return line.find(text) != line.npos; });
-  }
-
-  template <class Value>
-  static Value get(const std::string& name) {
-    Value value{};
-    standin::check(gdh_GetObjectInfo(name.c_str(), &value, sizeof value), name);
-    return value;
-  }
-
-  template <class Value>
-  static void set(const std::string& name, const Value& value) {
-    standin::check(gdh_SetObjectInfo(name.c_str(), &value, sizeof value), name);
   }
 
   /// Adds what counting_plc needs: below `process` the threads "A" and "B", which scan every 5 ms, and "Counts-A",
