@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "base/codes.h"
+#include "bench/io_units.h"
 #include "io/bus_area.h"
 #include "io/methods.h"
 #include "standin/description.h"
 
 namespace bench {
 
-inline constexpr orv_tOid kIoThread = {1, standin::Description::kDefaultNode};
 inline constexpr int kChannelsOnCard = 100;
 
 /// The big-endian Int16 inputs of all cards, one behind the other.

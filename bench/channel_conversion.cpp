@@ -3,6 +3,7 @@
 
 #include "bench/bus_cards.h"
 #include "bench/compare.h"
+#include "bench/io_units.h"
 #include "io/driver.h"
 #include "standin/environment.h"
 #include "standin/log_reader.h"
@@ -40,10 +41,7 @@ int main() {
   standin::Description plant;
   bench::add_bus_inputs(plant, kChannels);
   const standin::Node node(plant);
-  standin::start_signals();
-
-  io_tCtx ctx = nullptr;
-  standin::check(io_init(io_mProcess_Plc, bench::kIoThread, &ctx, 0, 0.1F), "io_init");
+  const io_tCtx ctx = bench::start_io();
   const io_sRack& rack = *ctx->agentlist->racklist;
 
   bench::compare({
