@@ -95,8 +95,8 @@ class Collection {
       const db::Unlocked unlocked;
       cvolc_ClassList(&sts, nid, class_count_, classes_, attribute_objects_, &answer, &count);
     }
+    const std::unique_ptr<orv_sAttrRef, void (*)(void*)> owner(answer, std::free);
     if (ok(sts) && count > 0) add(answer, count);
-    std::free(answer);
   }
 
   int class_count_;
