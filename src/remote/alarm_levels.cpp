@@ -1,3 +1,4 @@
+// Ordering the alarm and block levels of cached copies from the nodes that own them.
 #include "base/bugcheck.h"
 #include "base/status.h"
 #include "remote/sanc.h"

@@ -1,3 +1,4 @@
+// Fetching, pinning and trimming other nodes' versions of classes.
 #include <algorithm>
 #include <vector>
 

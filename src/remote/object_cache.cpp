@@ -1,3 +1,4 @@
+// The records of cached objects: allocating, loading and freeing them, and the queues by which the cache is trimmed.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

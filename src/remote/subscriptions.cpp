@@ -1,3 +1,4 @@
+// Making, activating and cancelling subscription clients, and letting go of the data they received.
 #include <atomic>
 #include <map>
 #include <vector>

@@ -1,3 +1,4 @@
+// The table of type conversions, and its routines.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
