@@ -4,9 +4,8 @@
 #include "bench/bus_cards.h"
 #include "bench/compare.h"
 #include "bench/io_units.h"
+#include "bench/quiet_node.h"
 #include "io/driver.h"
-#include "standin/environment.h"
-#include "standin/log_reader.h"
 #include "standin/node.h"
 
 namespace {
@@ -35,9 +34,7 @@ void plain_loop(const io_sRack& rack) {
 }  // namespace
 
 int main() {
-  standin::enter_private_ipc_namespace();
-  const standin::PrivateDirectory directory;
-  const standin::LogReader keeps_the_log_off_the_output([](const standin::LogMessage&) {});
+  const bench::QuietSurroundings surroundings;
   standin::Description plant;
   bench::add_bus_inputs(plant, kChannels);
   const standin::Node node(plant);

@@ -11,9 +11,8 @@
 #include "access/gdh.h"
 #include "base/text.h"
 #include "bench/compare.h"
+#include "bench/quiet_node.h"
 #include "bench/signals.h"
-#include "standin/environment.h"
-#include "standin/log_reader.h"
 #include "standin/node.h"
 
 extern "C" void* __libc_malloc(std::size_t size);
@@ -76,9 +75,7 @@ extern "C" void* calloc(std::size_t count, std::size_t size) {
 }
 
 int main() {
-  standin::enter_private_ipc_namespace();
-  const standin::PrivateDirectory directory;
-  const standin::LogReader keeps_the_log_off_the_output([](const standin::LogMessage&) {});
+  const bench::QuietSurroundings surroundings;
   standin::Description plant;
   bench::add_signals<orv_sClass_Ai>(plant, kObjects);
   const standin::Node node(plant);

@@ -6,11 +6,10 @@
 
 #include "base/clock.h"
 #include "bench/compare.h"
+#include "bench/quiet_node.h"
 #include "plc/process.h"
 #include "plc/scan.h"
 #include "plc/scan_thread.h"
-#include "standin/environment.h"
-#include "standin/log_reader.h"
 #include "standin/node.h"
 
 namespace {
@@ -46,9 +45,7 @@ void copy_by_hand(const plc_sArea& from, const plc_sArea& to) {
 }  // namespace
 
 int main() {
-  standin::enter_private_ipc_namespace();
-  const standin::PrivateDirectory directory;
-  const standin::LogReader unread_log([](const standin::LogMessage&) {});
+  const bench::QuietSurroundings surroundings;
 
   standin::Description plant;
   add_signals(plant);
