@@ -7,12 +7,14 @@
 #include "db/gdb.h"
 
 /// Creates the object `pn` in a dynamic volume, with a zeroed body of `size` bytes or the class's size if that is more.
-/// A null `oid` takes the volume's next free identity. Fails with `GDH__BADNAME`, `GDH__BADPARENT`, `GDH__STATICVOL`,
-/// `GDH__DUPLNAME`, `HASH__NOTFOUND` (the class), `HASH__DUPLICATE` (the identity) or the pool's status (the size).
+/// A null `oid` takes the volume's next free identity. Fails with `GDH__NOSUCHOBJ` (a name that is an identity),
+/// `GDH__BADNAME`, `GDH__BADPARENT`, `GDH__STATICVOL`, `GDH__DUPLNAME`, `HASH__NOTFOUND` (the class), `HASH__DUPLICATE`
+/// (the identity) or the pool's status (the size).
 gdb_sObject* dvol_CreateObject(orv_tStatus* sts, cdh_sParseName* pn, orv_tCid cid, orv_tUInt32 size, orv_tOid oid);
 
 /// Deletes a childless object of a dynamic volume. Its body stays until its last direct link is cancelled.
-/// Fails with `GDH__VOLDELETE`, `GDH__CHILDREN` or the status of the lookup.
+/// Fails with `GDH__VOLDELETE`, `GDH__BADOBJTYPE` (an alias or mount client outside a dynamic volume), `GDH__CHILDREN`
+/// or the status of the lookup.
 orv_tBoolean dvol_DeleteObject(orv_tStatus* sts, orv_tOid oid);
 
 /// Makes a native object the last child of `poid` in the same volume; a null `poid` means the top. Fails with
