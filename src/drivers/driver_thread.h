@@ -8,7 +8,7 @@
 
 namespace orv::drivers {
 
-/// Is joined with the object at the latest, so its owner must have told it to end by then.
+/// Is joined with the object at the latest unless forgotten, so its owner must have told it to end by then.
 class DriverThread {
  public:
   DriverThread() = default;
@@ -29,6 +29,9 @@ class DriverThread {
     if (thread_) pthread_join(*thread_, nullptr);
     thread_.reset();
   }
+
+  /// Drops the handle of a thread that has detached itself, which must not be joined.
+  void forget() { thread_.reset(); }
 
   bool is_joinable() const { return thread_.has_value(); }
 

@@ -53,8 +53,8 @@ void Connections::accept_client() {
   open_connection(find_free_slot(), std::move(socket), client);
 }
 
-/// A host that connects again has lost its connection, perhaps without a word. Threads that have ended are joined on
-/// the way.
+/// A host that connects again has lost its connection, perhaps without a word. The handles of threads that have ended
+/// are dropped on the way.
 void Connections::close_connections_of(std::uint32_t host) {
   const auto stays = [&](const io_sServerConnection& slot) {
     const MutexLock lock(service_.mutex);
@@ -94,7 +94,7 @@ void Connections::open_connection(io_sServerConnection& slot, drivers::Socket so
 
   if (failed(slot.t.start("mb_receive", mb_receive, &slot))) {
     errh_Error("Error creating thread IO modbus tcp server %s, %d", name_, listener_.fd());
-    free_slot(slot);
+    free_slot(slot, /*by_its_thread=*/false);
   }
 }
 
@@ -109,7 +109,12 @@ bool Connections::mb_close_connection(io_sServerConnection& slot) {
     }
   }
 
-  slot.t.join();
+  // A thread that freed its slot before it was dismissed has detached itself.
+  if (was_open) {
+    slot.t.join();
+  } else {
+    slot.t.forget();
+  }
   return was_open;
 }
 
@@ -121,7 +126,7 @@ void* Connections::mb_receive(void* data) {
   while (self.receive(slot, received) && self.answer_requests(slot, received)) continue;
 
   if (!slot.dismissed) errh_Error("Connection lost for IO modbus tcp server %s, %d", self.name_, slot.c_socket.fd());
-  self.free_slot(slot);
+  self.free_slot(slot, /*by_its_thread=*/true);
   return nullptr;
 }
 
@@ -179,12 +184,16 @@ bool Connections::answer_request(io_sServerConnection& slot, const mbap_header& 
   return true;
 }
 
-void Connections::free_slot(io_sServerConnection& slot) {
+/// A thread that frees its own slot detaches itself unless the slot has been dismissed, since nobody would join it
+/// before the slot is taken again, perhaps never. Deciding that under the mutex is what keeps a thread from being both
+/// joined and detached. Once the mutex is free the slot may be taken again and the server closed.
+void Connections::free_slot(io_sServerConnection& slot, bool by_its_thread) {
   drivers::Socket socket;  // Closed last, so that a scan does not wait for that.
   const MutexLock lock(service_.mutex);
   socket = std::move(slot.c_socket);
   slot.occupied = false;
   --shared(server_.Connections);
+  if (by_its_thread && !slot.dismissed) pthread_detach(pthread_self());
 }
 
 }  // namespace orv::modbus::tcp

@@ -22,7 +22,8 @@ class Connections {
   static constexpr std::size_t kSlots = 20;
 
   /// The accept thread fills a slot, and the slot's own thread frees it. It is not filled again before that thread has
-  /// been joined.
+  /// been joined or has detached itself. Which of the two is settled under the mutex: a thread whose slot has been
+  /// dismissed is joined by the dismisser, and any other detaches itself as it frees its slot.
   struct io_sServerConnection {
     Connections* owner = nullptr;
     bool occupied = false;
@@ -41,7 +42,8 @@ class Connections {
   io_sServerConnection& slot_to_take();
   void open_connection(io_sServerConnection& slot, drivers::Socket socket, drivers::Endpoint client);
 
-  /// Ends the connection, if there is one, and tells so. Waits until the slot is free and its thread is gone.
+  /// Ends the connection, if there is one, and tells so. Waits until the slot is free and its thread is gone or
+  /// detached.
   bool mb_close_connection(io_sServerConnection& slot);
 
   // In a connection's thread. False: the connection is at its end.
@@ -50,7 +52,7 @@ class Connections {
   bool answer_requests(io_sServerConnection& slot, rec_buf& received);
   bool answer_request(io_sServerConnection& slot, const mbap_header& head, ByteView pdu);
 
-  void free_slot(io_sServerConnection& slot);
+  void free_slot(io_sServerConnection& slot, bool by_its_thread);
   bool is_disabled() const { return shared(server_.DisableServer) != orv_eYesNoEnum_No; }
 
   const char* name_;
