@@ -2,6 +2,7 @@
 #include "base/errh.h"
 #include "classes/signals.h"
 #include "io/lookup.h"
+#include "io/out_of_memory.h"
 #include "io/signals.h"
 
 using namespace orv;
@@ -77,35 +78,43 @@ bool hook_status(const Component& component) {
 }  // namespace
 
 orv_tStatus io_replace_symbol(orv_sAttrRef* chan, const orv_sAttrRef* sig) {
-  if (chan->Objid.vid != orv_cIoConnectVolume) return IO__SUCCESS;
+  return io::unless_out_of_memory(
+      [&] {
+        if (chan->Objid.vid != orv_cIoConnectVolume) return IO__SUCCESS;
 
-  Component component;
-  if (const orv_tStatus sts = find_component(*sig, &component); failed(sts)) return sts;
+        Component component;
+        if (const orv_tStatus sts = find_component(*sig, &component); failed(sts)) return sts;
 
-  const std::string ioconnect_name = component.name + ".IoConnect";
-  if (cdh_ObjidIsNull(component.io_object.Objid)) {
-    errh_Info("IO init: Object is not connected '%s'", ioconnect_name.c_str());
-    return IO__NOTCONNECTED;
-  }
+        const std::string ioconnect_name = component.name + ".IoConnect";
+        if (cdh_ObjidIsNull(component.io_object.Objid)) {
+          errh_Info("IO init: Object is not connected '%s'", ioconnect_name.c_str());
+          return IO__NOTCONNECTED;
+        }
 
-  orv_tCid cid;
-  if (const orv_tStatus sts = gdh_GetAttrRefTid(&component.io_object, &cid); failed(sts)) return sts;
-  if (cid != chan->Objid.oix) {
-    errh_Info("IO init:  class of connected object '%s'", ioconnect_name.c_str());
-    return IO__CONNECTEDCLASS;
-  }
+        orv_tCid cid;
+        if (const orv_tStatus sts = gdh_GetAttrRefTid(&component.io_object, &cid); failed(sts)) return sts;
+        if (cid != chan->Objid.oix) {
+          errh_Info("IO init:  class of connected object '%s'", ioconnect_name.c_str());
+          return IO__CONNECTEDCLASS;
+        }
 
-  chan->Objid = component.io_object.Objid;
-  chan->Offset += component.io_object.Offset;
-  return IO__REPLACED;
+        chan->Objid = component.io_object.Objid;
+        chan->Offset += component.io_object.Offset;
+        return IO__REPLACED;
+      },
+      IO__ALLOC);
 }
 
 int io_connect_status(const orv_sAttrRef* sig_aref, const orv_sAttrRef*) {
-  Component component;
-  if (sig_aref->Offset == 0 || failed(find_component(*sig_aref, &component))) return 0;
-  if (cdh_ArefIsEqual(&component.ioconnect, &last_ioconnect)) return 1;
-  if (!hook_status(component)) return 0;
+  return io::unless_out_of_memory(
+      [&] {
+        Component component;
+        if (sig_aref->Offset == 0 || failed(find_component(*sig_aref, &component))) return 0;
+        if (cdh_ArefIsEqual(&component.ioconnect, &last_ioconnect)) return 1;
+        if (!hook_status(component)) return 0;
 
-  last_ioconnect = component.ioconnect;
-  return 1;
+        last_ioconnect = component.ioconnect;
+        return 1;
+      },
+      [] { return 0; });
 }

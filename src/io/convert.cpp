@@ -7,6 +7,7 @@
 #include "io/driver.h"
 #include "io/lookup.h"
 #include "io/numbers.h"
+#include "io/out_of_memory.h"
 #include "io/sensor.h"
 
 using namespace orv;
@@ -56,11 +57,15 @@ struct EmptyRangeTexts {
 };
 
 orv_tStatus report_empty_range(const io_sChannel& entry, const char* text) {
-  std::string name;
-  if (const orv_tStatus sts = full_name(entry.ChanAref, &name); failed(sts)) return sts;
+  return io::unless_out_of_memory(
+      [&] {
+        std::string name;
+        if (const orv_tStatus sts = full_name(entry.ChanAref, &name); failed(sts)) return sts;
 
-  errh_Error(text, name.c_str());
-  return IO__CHANRANGE;
+        errh_Error(text, name.c_str());
+        return IO__CHANRANGE;
+      },
+      IO__ALLOC);
 }
 
 template <class Channel>

@@ -5,6 +5,7 @@
 
 #include "access/gdh.h"
 #include "io/numbers.h"
+#include "io/out_of_memory.h"
 
 namespace {
 
@@ -91,22 +92,26 @@ orv_tBoolean* cell_of(const auto& signal) {
 
 orv_tStatus io_InitDiFilter(const io_tDiSignals& SignalObj, orv_tBoolean* Filter, io_tDiFilterData& FilterData,
                             orv_tFloat32 ScanTime) {
-  *Filter = 0;
-  for (std::size_t bit = 0; bit < SignalObj.size() && ScanTime > 0; ++bit) {
-    const orv_sClass_Di* signal = SignalObj[bit];
-    if (signal == nullptr || signal->FilterType != kDelayFilter) continue;
+  return orv::io::unless_out_of_memory(
+      [&] {
+        *Filter = 0;
+        for (std::size_t bit = 0; bit < SignalObj.size() && ScanTime > 0; ++bit) {
+          const orv_sClass_Di* signal = SignalObj[bit];
+          if (signal == nullptr || signal->FilterType != kDelayFilter) continue;
 
-    FilterData[bit] = std::make_unique<s_FilterData_1>(s_FilterData_1{
-        .Type = _eState_1_Neutral,
-        .ScanTime = ScanTime,
-        .TimerDelayOn = scans_in(signal->FilterAttribute[0], ScanTime),
-        .TimerDelayOff = scans_in(signal->FilterAttribute[1], ScanTime),
-        .OldValue = *cell_of(*signal),
-        .ActualValue = cell_of(*signal),
-    });
-    *Filter = 1;
-  }
-  return IO__SUCCESS;
+          FilterData[bit] = std::make_unique<s_FilterData_1>(s_FilterData_1{
+              .Type = _eState_1_Neutral,
+              .ScanTime = ScanTime,
+              .TimerDelayOn = scans_in(signal->FilterAttribute[0], ScanTime),
+              .TimerDelayOff = scans_in(signal->FilterAttribute[1], ScanTime),
+              .OldValue = *cell_of(*signal),
+              .ActualValue = cell_of(*signal),
+          });
+          *Filter = 1;
+        }
+        return IO__SUCCESS;
+      },
+      IO__ALLOC);
 }
 
 orv_tStatus io_DiFilter(const io_tDiSignals& SignalObj, orv_tUInt16* Data, io_tDiFilterData& FilterData) {
@@ -118,21 +123,25 @@ void io_CloseDiFilter(io_tDiFilterData& FilterData) { FilterData = {}; }
 
 orv_tStatus io_InitPoFilter(const io_tPoSignals& SignalObj, orv_tBoolean* Filter, io_tPoFilterData& FilterData,
                             orv_tFloat32 ScanTime) {
-  *Filter = 0;
-  for (std::size_t bit = 0; bit < SignalObj.size() && ScanTime > 0; ++bit) {
-    const orv_sClass_Po* signal = SignalObj[bit];
-    if (signal == nullptr) continue;
+  return orv::io::unless_out_of_memory(
+      [&] {
+        *Filter = 0;
+        for (std::size_t bit = 0; bit < SignalObj.size() && ScanTime > 0; ++bit) {
+          const orv_sClass_Po* signal = SignalObj[bit];
+          if (signal == nullptr) continue;
 
-    FilterData[bit] = std::make_unique<s_FilterData>(s_FilterData{
-        .Type = _eState_Neutral,
-        .ScanTime = ScanTime,
-        .TimerPulse = scans_in(signal->PulseLength, ScanTime),
-        .OldValue = *cell_of(*signal),
-        .ActualValue = cell_of(*signal),
-    });
-    *Filter = 1;
-  }
-  return IO__SUCCESS;
+          FilterData[bit] = std::make_unique<s_FilterData>(s_FilterData{
+              .Type = _eState_Neutral,
+              .ScanTime = ScanTime,
+              .TimerPulse = scans_in(signal->PulseLength, ScanTime),
+              .OldValue = *cell_of(*signal),
+              .ActualValue = cell_of(*signal),
+          });
+          *Filter = 1;
+        }
+        return IO__SUCCESS;
+      },
+      IO__ALLOC);
 }
 
 orv_tStatus io_PoFilter(const io_tPoSignals& SignalObj, orv_tUInt16* Data, io_tPoFilterData& FilterData) {

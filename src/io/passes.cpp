@@ -4,6 +4,7 @@
 #include "access/gdh.h"
 #include "base/errh.h"
 #include "io/io.h"
+#include "io/out_of_memory.h"
 #include "io/signals.h"
 #include "io/supervision.h"
 #include "io/tree.h"
@@ -87,7 +88,9 @@ orv_tStatus create_context(io_mProcess process, orv_tOid thread, io_tCtx* ctx, i
                                            .IOHandler = handler,
                                            .ScanTime = scan_time})
              .release();
-  if (purpose == TreePurpose::kScan) io_InitSupLst(&(*ctx)->SupCtx, scan_time);
+  if (purpose == TreePurpose::kScan) {
+    if (const orv_tStatus sts = io_InitSupLst(&(*ctx)->SupCtx, scan_time); failed(sts)) return sts;
+  }
 
   return is_stopped(**ctx) ? IO__IS_STOPPED : build_tree(**ctx, node, purpose);
 }
@@ -97,7 +100,7 @@ orv_tStatus call_init_methods(io_tCtx ctx) {
   const orv_tStatus sts = top_down(*ctx, [&](auto& record, auto*... arguments) {
     if (record.Init == nullptr || !is_in_process(*ctx, record) || is_disabled(record)) return IO__SUCCESS;
 
-    const orv_tStatus result = record.Init(ctx, arguments...);
+    const orv_tStatus result = unless_out_of_memory([&] { return record.Init(ctx, arguments...); });
     record.initialised = ok(result);
     reads_or_writes |= (record.Action & (io_mAction_Read | io_mAction_Write)) != 0;
     return result;
@@ -111,17 +114,21 @@ orv_tStatus call_init_methods(io_tCtx ctx) {
 }  // namespace
 
 orv_tStatus io_init(io_mProcess process, orv_tOid thread, io_tCtx* ctx, int relativ_vector, float scan_time) {
-  const orv_tStatus sts = create_context(process, thread, ctx, relativ_vector, scan_time, TreePurpose::kScan);
+  const orv_tStatus sts = unless_out_of_memory(
+      [&] { return create_context(process, thread, ctx, relativ_vector, scan_time, TreePurpose::kScan); }, IO__ALLOC);
   return sts == IO__SUCCESS ? call_init_methods(*ctx) : sts;
 }
 
 orv_tStatus io_init_swap(io_mProcess process, orv_tOid thread, io_tCtx* ctx, int relativ_vector, float scan_time) {
-  const orv_tStatus made = create_context(process, thread, ctx, relativ_vector, scan_time, TreePurpose::kSwapOnly);
+  const orv_tStatus made = unless_out_of_memory(
+      [&] { return create_context(process, thread, ctx, relativ_vector, scan_time, TreePurpose::kSwapOnly); },
+      IO__ALLOC);
   if (made != IO__SUCCESS) return made;
 
   for (io_sAgent& agent : agents(**ctx)) {
     if ((agent.Action & io_mAction_Swap) == 0) continue;
-    if (const orv_tStatus sts = agent.Swap(*ctx, &agent, io_eEvent_IoCommSwapInit); failed(sts)) return sts;
+    const auto swap_init = [&] { return agent.Swap(*ctx, &agent, io_eEvent_IoCommSwapInit); };
+    if (const orv_tStatus sts = unless_out_of_memory(swap_init); failed(sts)) return sts;
   }
   return IO__SUCCESS;
 }

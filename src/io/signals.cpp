@@ -4,6 +4,7 @@
 
 #include "base/errh.h"
 #include "io/lookup.h"
+#include "io/out_of_memory.h"
 #include "io/signal_kinds.h"
 
 using namespace orv;
@@ -295,6 +296,10 @@ orv_tStatus SignalPlacer::run(orv_sClass_IOHandler& handler) {
   return sts;
 }
 
+orv_tStatus place_signals(const SignalKind& kind, orv_sClass_IOHandler& handler) {
+  return unless_out_of_memory([&] { return SignalPlacer(kind).run(handler); }, IO__ALLOC);
+}
+
 orv_tStatus create_iohandler_object() {
   orv_tOid oid;
   orv_sClass_IOHandler* handler = nullptr;
@@ -345,18 +350,18 @@ orv_tStatus io_init_signals() {
   return io_init_iohandler_object();
 }
 
-orv_tStatus io_init_di_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kDiKind).run(*io_op); }
-orv_tStatus io_init_do_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kDoKind).run(*io_op); }
-orv_tStatus io_init_ai_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kAiKind).run(*io_op); }
-orv_tStatus io_init_ao_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kAoKind).run(*io_op); }
-orv_tStatus io_init_co_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kCoKind).run(*io_op); }
-orv_tStatus io_init_dv_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kDvKind).run(*io_op); }
-orv_tStatus io_init_av_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kAvKind).run(*io_op); }
-orv_tStatus io_init_ii_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kIiKind).run(*io_op); }
-orv_tStatus io_init_io_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kIoKind).run(*io_op); }
-orv_tStatus io_init_iv_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kIvKind).run(*io_op); }
-orv_tStatus io_init_atv_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kATvKind).run(*io_op); }
-orv_tStatus io_init_dtv_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kDTvKind).run(*io_op); }
-orv_tStatus io_init_sv_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kSvKind).run(*io_op); }
-orv_tStatus io_init_bi_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kBiKind).run(*io_op); }
-orv_tStatus io_init_bo_signals(orv_sClass_IOHandler* io_op) { return SignalPlacer(kBoKind).run(*io_op); }
+orv_tStatus io_init_di_signals(orv_sClass_IOHandler* io_op) { return place_signals(kDiKind, *io_op); }
+orv_tStatus io_init_do_signals(orv_sClass_IOHandler* io_op) { return place_signals(kDoKind, *io_op); }
+orv_tStatus io_init_ai_signals(orv_sClass_IOHandler* io_op) { return place_signals(kAiKind, *io_op); }
+orv_tStatus io_init_ao_signals(orv_sClass_IOHandler* io_op) { return place_signals(kAoKind, *io_op); }
+orv_tStatus io_init_co_signals(orv_sClass_IOHandler* io_op) { return place_signals(kCoKind, *io_op); }
+orv_tStatus io_init_dv_signals(orv_sClass_IOHandler* io_op) { return place_signals(kDvKind, *io_op); }
+orv_tStatus io_init_av_signals(orv_sClass_IOHandler* io_op) { return place_signals(kAvKind, *io_op); }
+orv_tStatus io_init_ii_signals(orv_sClass_IOHandler* io_op) { return place_signals(kIiKind, *io_op); }
+orv_tStatus io_init_io_signals(orv_sClass_IOHandler* io_op) { return place_signals(kIoKind, *io_op); }
+orv_tStatus io_init_iv_signals(orv_sClass_IOHandler* io_op) { return place_signals(kIvKind, *io_op); }
+orv_tStatus io_init_atv_signals(orv_sClass_IOHandler* io_op) { return place_signals(kATvKind, *io_op); }
+orv_tStatus io_init_dtv_signals(orv_sClass_IOHandler* io_op) { return place_signals(kDTvKind, *io_op); }
+orv_tStatus io_init_sv_signals(orv_sClass_IOHandler* io_op) { return place_signals(kSvKind, *io_op); }
+orv_tStatus io_init_bi_signals(orv_sClass_IOHandler* io_op) { return place_signals(kBiKind, *io_op); }
+orv_tStatus io_init_bo_signals(orv_sClass_IOHandler* io_op) { return place_signals(kBoKind, *io_op); }

@@ -6,6 +6,7 @@
 #include "classes/signals.h"
 #include "io/lookup.h"
 #include "io/numbers.h"
+#include "io/out_of_memory.h"
 
 using namespace orv;
 
@@ -96,7 +97,12 @@ orv_tRtdbRef cell_in(const void* body) {
 }  // namespace
 
 orv_tStatus io_InitSupLst(io_tSupCtx* Ctx, orv_tFloat32 CycleTime) {
-  *Ctx = std::make_unique<io_sSupCtx>().release();
+  *Ctx = nullptr;
+  const auto make = [Ctx] {
+    *Ctx = std::make_unique<io_sSupCtx>().release();
+    return IO__SUCCESS;
+  };
+  if (const orv_tStatus sts = io::unless_out_of_memory(make, IO__ALLOC); failed(sts)) return sts;
   if (!(CycleTime > 0)) return IO__TIMEINVALID;
 
   (*Ctx)->TimerTime = CycleTime;
@@ -116,14 +122,14 @@ orv_tStatus io_ConnectToSupLst(io_tSupCtx Ctx, orv_tCid Class, orv_tOid ObjId, c
 
 orv_tStatus io_ConnectToAnaSupLst(io_tSupCtx Ctx, orv_tCid Class, orv_tOid ObjId, const void* ObjP) {
   const orv_tRtdbRef cell = Class == orv_eClass_Ai ? cell_in<orv_sClass_Ai>(ObjP) : cell_in<orv_sClass_Ao>(ObjP);
-  return connect(ObjId, cell, orv_eClass_ASup, Ctx->analog_end);
+  return io::unless_out_of_memory([&] { return connect(ObjId, cell, orv_eClass_ASup, Ctx->analog_end); }, IO__ALLOC);
 }
 
 orv_tStatus io_ConnectToDigSupLst(io_tSupCtx Ctx, orv_tCid Class, orv_tOid ObjId, const void* ObjP) {
   const orv_tRtdbRef cell = Class == orv_eClass_Di   ? cell_in<orv_sClass_Di>(ObjP)
                             : Class == orv_eClass_Do ? cell_in<orv_sClass_Do>(ObjP)
                                                      : cell_in<orv_sClass_Po>(ObjP);
-  return connect(ObjId, cell, orv_eClass_DSup, Ctx->digital_end);
+  return io::unless_out_of_memory([&] { return connect(ObjId, cell, orv_eClass_DSup, Ctx->digital_end); }, IO__ALLOC);
 }
 
 void ASup_exec_io(io_tSupCtx Ctx, sASupLstLink* TimerLstP, orv_sClass_ASup* o, orv_tFloat32 In, orv_tBoolean con) {

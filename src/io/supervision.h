@@ -39,10 +39,11 @@ struct io_sSupCtx_ {
 };
 
 /// Makes an empty context, even when `CycleTime` is not positive (`IO__TIMEINVALID`). `io_ClearSupLst` frees it.
+/// Null with `IO__ALLOC` when the heap runs out.
 orv_tStatus io_InitSupLst(io_tSupCtx* Ctx, orv_tFloat32 CycleTime);
 
 /// Takes on the supervision children of a signal with body `ObjP`: ASup for Ai and Ao, DSup for Di, Do and Po. A delay
-/// that an earlier process left running starts over.
+/// that an earlier process left running starts over. `IO__ALLOC` when the heap runs out, with the links made so far.
 orv_tStatus io_ConnectToSupLst(io_tSupCtx Ctx, orv_tCid Class, orv_tOid ObjId, const void* ObjP);
 orv_tStatus io_ConnectToAnaSupLst(io_tSupCtx Ctx, orv_tCid Class, orv_tOid ObjId, const void* ObjP);
 orv_tStatus io_ConnectToDigSupLst(io_tSupCtx Ctx, orv_tCid Class, orv_tOid ObjId, const void* ObjP);

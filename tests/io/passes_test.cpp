@@ -1,9 +1,11 @@
 #include <future>
+#include <set>
 
 #include <gmock/gmock.h>
 
 #include "db/lock.h"
 #include "tests/io/recording_driver.h"
+#include "tests/support/heap_shortage.h"
 
 namespace test {
 namespace {
@@ -159,6 +161,37 @@ TEST_F(Passes, LeaveOutWhatAFailedInitDidNotInitialise) {
   EXPECT_EQ(trace.take(), "Read:A Read:R Write:R Write:A");
   close_io();
   EXPECT_EQ(trace.take(), "Close:C1 Close:C2 Close:R Close:A");
+}
+
+// Every allocation of the context's Init fails in turn: the framework's own give IO__ALLOC, a method's IO__ERRINIDEVICE
+// (the recording methods allocate their notes), and none lets an exception out.
+TEST_F(Passes, TurnAnExhaustedHeapIntoAStatus) {
+  add_small_tree();
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+
+  std::set<orv_tStatus> failures;
+  for (long allocations = 0;; ++allocations) {
+    if (ctx != nullptr) close_io();
+    trace.take();
+    orv_tStatus sts = IO__SUCCESS;
+    bool struck = false;
+    {
+      const HeapShortage shortage(allocations);
+      sts = io_init(io_mProcess_Plc, thread, &ctx, 0, kScanTime);
+      struck = shortage.has_struck();
+    }
+    if (!struck) {
+      EXPECT_EQ(sts, IO__SUCCESS);
+      break;
+    }
+    if (orv::failed(sts)) failures.insert(sts);
+  }
+  EXPECT_TRUE(failures.contains(IO__ALLOC));
+  EXPECT_TRUE(failures.contains(IO__ERRINIDEVICE));
+
+  EXPECT_EQ(trace.take(), "Init:A Init:R Init:C1 Init:C2");
+  EXPECT_EQ(scan(), IO__SUCCESS);
+  EXPECT_EQ(trace.take(), "Read:A Read:R Read:C1 Read:C2 Write:C1 Write:C2 Write:R Write:A");
 }
 
 TEST_F(Passes, CallNothingButTheEmergencyBreakWhileIoIsStopped) {
