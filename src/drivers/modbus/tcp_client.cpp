@@ -14,6 +14,7 @@
 #include "io/bus_area.h"
 #include "io/driver.h"
 #include "io/numbers.h"
+#include "io/out_of_memory.h"
 #include "remote/net_layer.h"
 
 namespace orv::modbus::tcp {
@@ -267,13 +268,14 @@ void mb_send_data(io_sRackLocal& local, const io_sRack& rack, Slave& slave, mb_t
 // Modbus_Master
 
 orv_tStatus IoAgentInit(io_tCtx, io_sAgent* ap) {
-  try {
+  const auto make_local = [ap] {
     ap->Local.emplace<io_sAgentLocal>().slaves = slaves_of(*ap, orv_eClass_Modbus_TCP_Slave);
-  } catch (const std::bad_alloc&) {
+    return IO__SUCCESS;
+  };
+  return io::unless_out_of_memory(make_local, [ap] {
     errh_Error("ERROR config Modbus Master %s - %s", ap->Name, "calloc");
     return IO__ERRINIDEVICE;
-  }
-  return IO__SUCCESS;
+  });
 }
 
 orv_tStatus IoAgentRead(io_tCtx, io_sAgent* ap) {

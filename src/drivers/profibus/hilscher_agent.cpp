@@ -3,6 +3,7 @@
 
 #include "base/errh.h"
 #include "drivers/method_table.h"
+#include "io/out_of_memory.h"
 
 namespace orv::profibus {
 namespace {
@@ -43,7 +44,7 @@ void trigger_watchdog(io_sAgentLocalHilscher& local) {
 }
 
 orv_tStatus IoAgentInit(io_tCtx ctx, io_sAgent* ap) {
-  auto* local = make_driver_data<io_sAgentLocalHilscher>(*ap);
+  auto* local = io::make_local<io_sAgentLocalHilscher>(ap->Local);
   if (local == nullptr) return config_failed(*ap, "calloc");
   const Cif cif{*ap, *local};
 

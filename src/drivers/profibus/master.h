@@ -1,7 +1,6 @@
 // What the masters on both kinds of board do alike.
 #pragma once
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -58,16 +57,6 @@ orv_tStatus config_failed(const io_sAgent& agent, const char* step, const char* 
 
 /// Does the same for a board that cannot be opened, but raises the emergency break and returns `IO__ERRDEVICE`.
 orv_tStatus open_failed(io_tCtx ctx, const io_sAgent& agent);
-
-/// The agent's new driver data; null if there is no memory for it.
-template <class Local>
-Local* make_driver_data(io_sAgent& agent) {
-  try {
-    return &agent.Local.emplace<Local>();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
 
 /// What comes before the board is opened.
 void begin_init(io_tCtx ctx, const io_sAgent& agent);

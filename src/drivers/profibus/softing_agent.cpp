@@ -5,6 +5,7 @@
 #include "base/status.h"
 #include "drivers/method_table.h"
 #include "drivers/profibus/softing_requests.h"
+#include "io/out_of_memory.h"
 
 namespace orv::profibus {
 namespace {
@@ -44,7 +45,7 @@ bool close_board(io_sAgentLocal& local) {
 }
 
 orv_tStatus IoAgentInit(io_tCtx ctx, io_sAgent* ap) {
-  auto* local = make_driver_data<io_sAgentLocal>(*ap);
+  auto* local = io::make_local<io_sAgentLocal>(ap->Local);
   if (local == nullptr) return config_failed(*ap, "calloc");
 
   begin_init(ctx, *ap);

@@ -1,6 +1,5 @@
 // The agent: starts and stops the event thread, and moves the cyclic data between the stack and the clean buffers.
 #include <cstdio>
-#include <new>
 
 #include "base/errh.h"
 #include "base/status.h"
@@ -9,6 +8,7 @@
 #include "drivers/profinet/requests.h"
 #include "drivers/profinet/service_channel.h"
 #include "io/driver.h"
+#include "io/out_of_memory.h"
 
 namespace orv::profinet {
 namespace {
@@ -88,13 +88,10 @@ bool stop_stack(io_sAgentLocal* local) {
 }
 
 orv_tStatus IoAgentInit(io_tCtx, io_sAgent* ap) {
-  try {
-    ap->Local.emplace<io_sAgentLocal>();
-  } catch (const std::bad_alloc&) {
-    return IO__ERRINIDEVICE;
-  }
+  auto* made = io::make_local<io_sAgentLocal>(ap->Local);
+  if (made == nullptr) return IO__ERRINIDEVICE;
 
-  auto& local = *ap->Local.get<io_sAgentLocal>();
+  io_sAgentLocal& local = *made;
   pnak_init();
   local.args = {&local, ap};
 

@@ -13,6 +13,7 @@
 #include "drivers/profinet/service_channel.h"
 #include "drivers/socket.h"
 #include "io/driver.h"
+#include "io/out_of_memory.h"
 
 namespace orv::profinet {
 namespace {
@@ -171,6 +172,14 @@ void StartUp::fail(T_PNAK_RESULT result, const char* complaint) {
 
 }  // namespace
 
-void start_up(io_sAgentLocal& local, io_sAgent& agent) { StartUp(local, agent).run(); }
+void start_up(io_sAgentLocal& local, io_sAgent& agent) {
+  // Without the memory to start, the bus has failed as when the stack refuses; the thread still serves until Close.
+  io::unless_out_of_memory(
+      [&] {
+        StartUp(local, agent).run();
+        return IO__SUCCESS;
+      },
+      [&] { return io::body_of<orv_sClass_PnControllerSoftingPNAK>(agent).Status = PB__INITFAIL; });
+}
 
 }  // namespace orv::profinet
