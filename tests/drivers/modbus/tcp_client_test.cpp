@@ -1,6 +1,7 @@
 // The TCP client against a device that the test plays itself, between the scans.
 #include "tests/drivers/modbus/modbus_test.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/heap_shortage.h"
 
 namespace {
 
@@ -73,6 +74,26 @@ class TcpClient : public ModbusTest {
   IiPoint a = add_register<IiPoint>("Node-M-S-First");
   IiPoint b = add_register<IiPoint>("Node-M-S-Second");
 };
+
+TEST_F(TcpClient, MasterWithoutMemoryForItsDataFailsItsInit) {
+  listen();
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+  io_sAgent& agent = agent_record(master.oid());
+
+  int shortages = 0;
+  for (long allocations = 0;; ++allocations) {
+    const HeapShortage shortage(allocations);
+    const orv_tStatus sts = agent.Init(ctx, &agent);
+    if (!shortage.has_struck()) {
+      EXPECT_EQ(sts, IO__SUCCESS);
+      break;
+    }
+    EXPECT_EQ(sts, IO__ERRINIDEVICE);
+    ++shortages;
+  }
+  EXPECT_GT(shortages, 0);
+  EXPECT_EQ(log.count("E ERROR config Modbus Master Plant:Node-M - calloc"), shortages);
+}
 
 TEST_F(TcpClient, SendsAllRequestsAtOnceAndMatchesAnswersInAnyOrder) {
   connect();
