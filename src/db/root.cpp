@@ -76,6 +76,9 @@ void remove_shared_objects(const gdb_sLocal& root) {
 namespace orv::db {
 
 gdb_sLocal& new_root() {
+  // Only a process that makes one database after another has an earlier root here. Nothing but `gdbroot` leads to it.
+  std::free(gdbroot);
+
   // The pool handles are large and mostly unused; pages from calloc cost nothing until they are touched.
   gdbroot = static_cast<gdb_sLocal*>(std::calloc(1, sizeof(gdb_sLocal)));
   if (gdbroot == nullptr) kModule.bugcheck(GDH__INSVIRMEM, "initiating local database");

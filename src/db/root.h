@@ -128,7 +128,7 @@ static_assert(offsetof(gdb_sGlobal, rqgen) == 2168 && offsetof(gdb_sGlobal, vol_
 static_assert(offsetof(gdb_sGlobal, log) == 2488 && offsetof(gdb_sGlobal, dlid) == 2524);
 static_assert(offsetof(gdb_sGlobal, subt_lh) == 2560 && offsetof(gdb_sGlobal, al_idx) == 2712);
 
-/// A process's view of the database. Made once, by `gdb_MapDb` or `gdb_CreateDb`, and never freed.
+/// A process's view of the database. Made by `gdb_MapDb` or `gdb_CreateDb`, which free the one that was there before.
 struct gdb_sLocal {
   pthread_mutex_t thread_lock;  ///< Keeps this process's threads apart; the database lock knows only processes.
 

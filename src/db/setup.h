@@ -13,7 +13,7 @@ inline constexpr orv_tUInt32 kSanServerSize = 128;
 /// Raises the counts to their minima, derives the pool sizes from them, and logs the result.
 void evaluate_sizes(gdb_sInit& init);
 
-/// Makes a zeroed root the process's `gdbroot`.
+/// Makes a zeroed root the process's `gdbroot`, and frees the one before.
 gdb_sLocal& new_root();
 
 /// Frees `gdbroot` after a failure, and gives the null that it then is.

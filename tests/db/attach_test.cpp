@@ -73,6 +73,22 @@ TEST_F(Creation, RemovalLeavesNothingAndMakesRoomForANewDatabase) {
   EXPECT_EQ(test::run_in_child(create_and_grow).exit_code, 0);
 }
 
+// Under the address sanitizer, a root that the second database did not free is reported as a leak.
+TEST_F(Creation, OneProcessMakesADatabaseAfterAnother) {
+  const test::LogCapture log;
+  for (const orv_tOid node : {orv_tOid{7, kRoot}, orv_tOid{8, kRoot}}) {
+    gdb_sInit init{.nid = kRoot, .nod_oid = node};
+    orv_tStatus sts = 0;
+    ASSERT_EQ(gdb_CreateDb(&sts, &init), gdbroot);
+    EXPECT_EQ(sts, GDB__SUCCESS);
+    {
+      const ScopeLock lock;
+      EXPECT_EQ(gdbroot->my_node->nod_oid, node);
+    }
+    gdb_UnlinkDb();
+  }
+}
+
 TEST_F(Creation, AttachingWithoutADatabaseFails) {
   const test::LogCapture log;
   orv_tStatus sts = 0;
