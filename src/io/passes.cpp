@@ -168,7 +168,8 @@ orv_tStatus io_swap(io_tCtx ctx, io_eEvent event) {
 
   return top_down(*ctx, [ctx, event](auto& record, auto*... arguments) {
     const bool swaps = (record.Action & io_mAction_Swap) != 0 && !is_disabled(record);
-    return swaps ? record.Swap(ctx, arguments..., event) : IO__SUCCESS;
+    // A swap can be the first to make what an object needs, as Init does in the PLC.
+    return swaps ? unless_out_of_memory([&] { return record.Swap(ctx, arguments..., event); }) : IO__SUCCESS;
   });
 }
 
