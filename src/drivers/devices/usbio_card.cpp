@@ -11,6 +11,7 @@
 #include "drivers/method_table.h"
 #include "io/error_limits.h"
 #include "io/numbers.h"
+#include "io/out_of_memory.h"
 
 namespace orv::devices::usbio {
 namespace {
@@ -273,7 +274,8 @@ bool usbio_reconnect(io_tCtx ctx, io_sAgent* ap, io_sRack* rp, io_sCard* cp) {
   op.Status = orv_eMotionControl_StatusEnum_Success;
   op.Super.ErrorCount = 0;
   IoCardClose(ctx, ap, rp, cp);
-  if (failed(IoCardInit(ctx, ap, rp, cp))) return false;
+  // Without the memory for new driver data the card stays away until Close.
+  if (failed(io::unless_out_of_memory([&] { return IoCardInit(ctx, ap, rp, cp); }))) return false;
 
   errh_Info("USBIO card reconnected '%s'", cp->Name);
   return true;
@@ -282,7 +284,8 @@ bool usbio_reconnect(io_tCtx ctx, io_sAgent* ap, io_sRack* rp, io_sCard* cp) {
 /// What Read and Write do around their exchange with the board.
 template <class Exchange>
 orv_tStatus serve(io_tCtx ctx, io_sAgent* ap, io_sRack* rp, io_sCard* cp, Exchange exchange) {
-  if (cp->Local.get<io_sLocal>()->Disconnected && !usbio_reconnect(ctx, ap, rp, cp)) return IO__SUCCESS;
+  const auto* local = cp->Local.get<io_sLocal>();
+  if (local == nullptr || (local->Disconnected && !usbio_reconnect(ctx, ap, rp, cp))) return IO__SUCCESS;
 
   const orv_sClass_BaseIOCard& op = io::body_of<Body>(*cp).Super;
   const orv_tUInt32 errors_before = op.ErrorCount;
