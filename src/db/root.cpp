@@ -127,8 +127,10 @@ gdb_sLocal* gdb_MapDb(orv_tStatus* sts, qcom_sQid* qid, const char* name) {
 void gdb_UnlinkDb() {
   if (gdbroot != nullptr) return remove_shared_objects(*gdbroot);
 
-  const auto unattached = std::make_unique<gdb_sLocal>();
-  if (build_paths(*unattached)) remove_shared_objects(*unattached);
+  // Zeroed by calloc, as a root is, so that a heap too small for one leaves the files rather than ends the process.
+  const std::unique_ptr<gdb_sLocal, void (*)(void*)> unattached(
+      static_cast<gdb_sLocal*>(std::calloc(1, sizeof(gdb_sLocal))), std::free);
+  if (unattached != nullptr && build_paths(*unattached)) remove_shared_objects(*unattached);
 }
 
 void gdb_BuildGlobalDatabase(orv_tOid /*systemobject*/, orv_tOid /*nodeobject*/) {}
