@@ -2,6 +2,8 @@
 
 #include <numeric>
 
+#include "tests/support/heap_shortage.h"
+
 namespace test {
 namespace {
 
@@ -144,6 +146,23 @@ TEST_F(Softing, AFailedStepEndsInit) {
 
   EXPECT_EQ(init_afresh(27, {kNegative}), IO__SUCCESS) << "the second attempt counts";
   EXPECT_EQ(master->Status, PB__NOTINIT);
+}
+
+TEST_F(Softing, MasterWithoutMemoryForItsDataFailsItsInit) {
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+  io_sAgent& agent = agent_record(master.oid());
+  forget_history();
+
+  orv_tStatus sts = IO__SUCCESS;
+  {
+    const HeapShortage shortage;
+    sts = agent.Init(ctx, &agent);
+  }
+  EXPECT_EQ(sts, IO__ERRINIDEVICE);
+  EXPECT_EQ(master->Status, PB__INITFAIL);
+  EXPECT_FALSE(agent.Local);
+  EXPECT_TRUE(board.take_requests().empty());
+  EXPECT_TRUE(log.contains("E ERROR config Profibus DP Master Plant:Node-Bus - calloc"));
 }
 
 TEST_F(Softing, WithFdlBesideDpTheBusParametersGoInTwoRequests) {
