@@ -149,7 +149,8 @@ struct io_sCtx {
 /// `*ctx` is set, and must be closed, whenever the IOHandler and Node objects were found; also when an Init failed.
 /// Besides `IO__SUCCESS`, two results count as success: `IO__NO_RWACTION` when nothing reads or writes, and
 /// `IO__IS_STOPPED` when I/O is stopped, which leaves the context empty for good. A scan time that is not positive
-/// gives `IO__TIMEINVALID`.
+/// gives `IO__TIMEINVALID`. When the heap runs out, making the context gives `IO__ALLOC` (leaving `*ctx` as it was if
+/// not even the record could be made), and an Init method gives `IO__ERRINIDEVICE` unless its driver answers itself.
 orv_tStatus io_init(io_mProcess process, orv_tOid thread, io_tCtx* ctx, int relativ_vector, float scan_time);
 
 /// As `io_init`, for a context that serves only `io_swap`: it holds the objects that have a Swap method, without
