@@ -5,6 +5,7 @@
 
 #include "base/codes.h"
 #include "base/dcli.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "base/str.h"
 #include "base/text.h"
@@ -115,22 +116,29 @@ orv_tStatus store_qualifiers(const dcli_tCmdTable& command, std::span<const orv_
   return DCLI__SUCCESS;
 }
 
-}  // namespace
-
-orv_tStatus dcli_cli(const dcli_tCmdTable* command_table, const char* string, void* userdata1, void* userdata2) {
+/// Finds the command of `string` and stores its qualifiers; null, with `*sts`, if that fails.
+const dcli_tCmdTable* take_command(orv_tStatus* sts, const dcli_tCmdTable* command_table, const char* string) {
   current_qualifiers.clear();
 
   orv_tCmd tokens[kMaxTokens];
   const int count = dcli_parse(prepared_for_split(string).c_str(), " ", "/", reinterpret_cast<char*>(tokens),
                                kMaxTokens, sizeof(orv_tCmd), false);
-  if (count == 0) return DCLI__NOCOMMAND;
+  if (count == 0) return report(sts, DCLI__NOCOMMAND, nullptr);
 
+  const dcli_tCmdTable* const command = find_command(sts, command_table, tokens[0]);
+  if (command == nullptr) return nullptr;
+
+  *sts = store_qualifiers(*command, std::span(tokens).subspan(1, count - 1));
+  return ok(*sts) ? command : nullptr;
+}
+
+}  // namespace
+
+orv_tStatus dcli_cli(const dcli_tCmdTable* command_table, const char* string, void* userdata1, void* userdata2) {
   orv_tStatus sts = DCLI__SUCCESS;
-  const dcli_tCmdTable* const command = find_command(&sts, command_table, tokens[0]);
-  if (command == nullptr) return sts;
-
-  sts = store_qualifiers(*command, std::span(tokens).subspan(1, count - 1));
-  return ok(sts) ? command->func(userdata1, userdata2) : sts;
+  const dcli_tCmdTable* const command = unless_out_of_memory([&] { return take_command(&sts, command_table, string); },
+                                                             [&] { return report(&sts, DCLI__NOMEMORY, nullptr); });
+  return command != nullptr ? command->func(userdata1, userdata2) : sts;
 }
 
 orv_tStatus dcli_get_qualifier(const char* qualifier, char* value, std::size_t size) {
@@ -141,7 +149,7 @@ orv_tStatus dcli_get_qualifier(const char* qualifier, char* value, std::size_t s
 
   if (value != nullptr) {
     if (is_given && found->value.size() >= size) return DCLI__TOOLONG;
-    copy_text({value, size}, is_given ? found->value : "");
+    copy_text({value, size}, is_given ? std::string_view(found->value) : std::string_view());
   }
   return is_given ? DCLI__SUCCESS : DCLI__QUAL_NOFOUND;
 }

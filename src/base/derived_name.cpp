@@ -12,17 +12,19 @@ namespace {
 
 constexpr std::string_view kSuperPrefix = "Super.";
 
-/// Counts on the digits themselves, which keeps leading zeros and cannot overflow.
-std::string incremented(std::string_view number) {
-  std::string digits(number);
-  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
-    if (*digit != '9') {
-      ++*digit;
-      return digits;
+/// Counts on the digits themselves, which keeps leading zeros and cannot overflow. `digits` ends the text, which has
+/// room for one more character if they are all nines.
+void increment(char* digits, std::size_t size) {
+  for (std::size_t i = size; i > 0; --i) {
+    if (digits[i - 1] != '9') {
+      ++digits[i - 1];
+      return;
     }
-    *digit = '0';
+    digits[i - 1] = '0';
   }
-  return '1' + digits;
+  digits[0] = '1';
+  digits[size] = '0';
+  digits[size + 1] = '\0';
 }
 
 }  // namespace
@@ -43,10 +45,15 @@ orv_tStatus cdh_NextObjectName(char* t, const char* s) {
   while (!stem.empty() && kDigits.contains(stem.back())) stem.remove_suffix(1);
   if (stem.size() == name.size()) return CDH__NONAME;
 
-  const std::string next = std::string(stem) + incremented(name.substr(stem.size()));
-  if (next.size() >= sizeof(orv_tObjName)) return CDH__NAMELEN;
+  const std::size_t count = name.size() - stem.size();
+  const bool carries = name.find_first_not_of('9', stem.size()) == std::string_view::npos;
+  if (name.size() + (carries ? 1 : 0) >= sizeof(orv_tObjName)) return CDH__NAMELEN;
 
-  str_Strcpy(t, next.c_str());
+  // Built aside, without the heap, as `t` may be `s`.
+  orv_tObjName next;
+  str_Strcpy(next, s);
+  increment(next + stem.size(), count);
+  str_Strcpy(t, next);
   return CDH__SUCCESS;
 }
 

@@ -9,6 +9,7 @@
 #include "base/codes.h"
 #include "base/files.h"
 #include "base/levelled_log.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "base/str.h"
 #include "base/text.h"
@@ -112,21 +113,8 @@ bool has_type(std::string_view name) {
   return last != kNone && name[last] == '.';
 }
 
-}  // namespace
-
-orv_tStatus dcli_replace_env(const char* str, orv_tFileName& newstr) { return deliver(newstr, expanded(str)); }
-
-orv_tStatus dcli_translate_filename(orv_tFileName& out, const char* in) {
-  return deliver(out, expanded(rewritten(in)));
-}
-
-char* dcli_fgetname(std::FILE* /*fp*/, orv_tFileName& name, const char* def_name) {
-  dcli_translate_filename(name, def_name);
-  return name;
-}
-
-orv_tStatus dcli_parse_filename(const char* filename, orv_tFileName& dev, orv_tFileName& dir, orv_tFileName& file,
-                                orv_tFileName& type, int* version) {
+orv_tStatus parse_filename(const char* filename, orv_tFileName& dev, orv_tFileName& dir, orv_tFileName& file,
+                           orv_tFileName& type, int* version) {
   constexpr std::string_view kDeviceEnd = "::";
   const std::string whole = filename;  // It may be one of the outputs.
 
@@ -144,10 +132,36 @@ orv_tStatus dcli_parse_filename(const char* filename, orv_tFileName& dev, orv_tF
   return std::ranges::all_of(results, ok) ? kDone : DCLI__STRLONG;
 }
 
-orv_tStatus dcli_get_defaultfilename(const char* inname, orv_tFileName& outname, const char* ext) {
-  std::string path = expanded(with_directory(inname));
-  if (ext != nullptr && !has_type(inname)) path += ext;
-  return ok(deliver(outname, path)) ? DCLI__SUCCESS : DCLI__STRLONG;
+}  // namespace
+
+orv_tStatus dcli_replace_env(const char* str, orv_tFileName& newstr) {
+  return unless_out_of_memory([&] { return deliver(newstr, expanded(str)); }, DCLI__NOMEMORY);
 }
 
-void dcli_set_default_directory(const char* dir) { default_directory = dir; }
+orv_tStatus dcli_translate_filename(orv_tFileName& out, const char* in) {
+  return unless_out_of_memory([&] { return deliver(out, expanded(rewritten(in))); }, DCLI__NOMEMORY);
+}
+
+char* dcli_fgetname(std::FILE* /*fp*/, orv_tFileName& name, const char* def_name) {
+  dcli_translate_filename(name, def_name);
+  return name;
+}
+
+orv_tStatus dcli_parse_filename(const char* filename, orv_tFileName& dev, orv_tFileName& dir, orv_tFileName& file,
+                                orv_tFileName& type, int* version) {
+  return unless_out_of_memory([&] { return parse_filename(filename, dev, dir, file, type, version); }, DCLI__NOMEMORY);
+}
+
+orv_tStatus dcli_get_defaultfilename(const char* inname, orv_tFileName& outname, const char* ext) {
+  return unless_out_of_memory(
+      [&] {
+        std::string path = expanded(with_directory(inname));
+        if (ext != nullptr && !has_type(inname)) path += ext;
+        return ok(deliver(outname, path)) ? DCLI__SUCCESS : DCLI__STRLONG;
+      },
+      DCLI__NOMEMORY);
+}
+
+void dcli_set_default_directory(const char* dir) {
+  unless_out_of_memory([&] { default_directory = dir; });
+}

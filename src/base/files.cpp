@@ -12,6 +12,7 @@
 
 #include "base/codes.h"
 #include "base/dcli.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "base/text.h"
 
@@ -105,22 +106,8 @@ bool names_parent(std::string_view path) {
   return fs::path(path).filename() == "..";
 }
 
-}  // namespace
-
-orv_tStatus dcli_search_file(const char* name, orv_tFileName& found_file, int step) {
-  static Search search(Search::kAllEntries);
-  return take_step(search, name, found_file, step);
-}
-
-orv_tStatus dcli_search_directory(const char* name, orv_tFileName& found_file, int step) {
-  static Search search(Search::kDirectories);
-  return take_step(search, name, found_file, step);
-}
-
-orv_tStatus dcli_get_files(const char* dir, const char* pattern, orv_tString40** filelist, int* filecnt) {
+orv_tStatus list_files(const char* dir, const char* pattern, orv_tString40** filelist, int* filecnt) {
   constexpr orv_tStatus kNoMatch = 0;
-  *filelist = nullptr;
-  *filecnt = 0;
 
   orv_tFileName specification;
   const orv_tStatus sts = dcli_translate_filename(specification, (std::string(dir) + '/' + pattern).c_str());
@@ -142,16 +129,7 @@ orv_tStatus dcli_get_files(const char* dir, const char* pattern, orv_tString40**
   return DCLI__SUCCESS;
 }
 
-orv_tStatus dcli_file_time(const char* filename, orv_tTime* time) { return read_time(filename, &stat::st_mtim, time); }
-
-orv_tStatus dcli_file_ctime(const char* filename, orv_tTime* time) { return read_time(filename, &stat::st_ctim, time); }
-
-int dcli_create_directory(const char* path) {
-  orv_tFileName directory;
-  return ok(dcli_translate_filename(directory, path)) && mkdir(directory, 0777) == 0;
-}
-
-int dcli_delete_directory(const char* path, int force) {
+int delete_directory(const char* path, int force) {
   orv_tFileName directory;
   if (failed(dcli_translate_filename(directory, path))) return 0;
   if (rmdir(directory) == 0) return 1;
@@ -164,10 +142,45 @@ int dcli_delete_directory(const char* path, int force) {
   return is_no_directory(directory);
 }
 
-void dcli_save_file_versions(const char* fname) {
+void save_file_versions(const char* fname) {
   constexpr int kOldestVersion = 10;
   const auto version = [fname](int n) { return n == 0 ? std::string(fname) : fname + ('.' + std::to_string(n)); };
 
   // Renaming a version that does not exist fails, which is how it is skipped.
   for (int n = kOldestVersion; n > 0; --n) std::rename(version(n - 1).c_str(), version(n).c_str());
+}
+
+}  // namespace
+
+orv_tStatus dcli_search_file(const char* name, orv_tFileName& found_file, int step) {
+  static Search search(Search::kAllEntries);
+  return unless_out_of_memory([&] { return take_step(search, name, found_file, step); }, DCLI__NOMEMORY);
+}
+
+orv_tStatus dcli_search_directory(const char* name, orv_tFileName& found_file, int step) {
+  static Search search(Search::kDirectories);
+  return unless_out_of_memory([&] { return take_step(search, name, found_file, step); }, DCLI__NOMEMORY);
+}
+
+orv_tStatus dcli_file_time(const char* filename, orv_tTime* time) { return read_time(filename, &stat::st_mtim, time); }
+
+orv_tStatus dcli_file_ctime(const char* filename, orv_tTime* time) { return read_time(filename, &stat::st_ctim, time); }
+
+orv_tStatus dcli_get_files(const char* dir, const char* pattern, orv_tString40** filelist, int* filecnt) {
+  *filelist = nullptr;
+  *filecnt = 0;
+  return unless_out_of_memory([&] { return list_files(dir, pattern, filelist, filecnt); }, DCLI__NOMEMORY);
+}
+
+int dcli_create_directory(const char* path) {
+  orv_tFileName directory;
+  return ok(dcli_translate_filename(directory, path)) && mkdir(directory, 0777) == 0;
+}
+
+int dcli_delete_directory(const char* path, int force) {
+  return unless_out_of_memory([&] { return delete_directory(path, force); }, 0);
+}
+
+void dcli_save_file_versions(const char* fname) {
+  unless_out_of_memory([&] { save_file_versions(fname); });
 }

@@ -3,6 +3,7 @@
 
 #include "base/codes.h"
 #include "base/dcli.h"
+#include "base/out_of_memory.h"
 #include "base/str.h"
 #include "base/text.h"
 
@@ -124,7 +125,7 @@ orv_tStatus dcli_toupper(char* out, const char* str) {
 }
 
 int dcli_wildcard(const char* wildname, const char* name) {
-  return matches(in_upper_case(wildname), in_upper_case(name)) ? 0 : 1;
+  return unless_out_of_memory([&] { return matches(in_upper_case(wildname), in_upper_case(name)) ? 0 : 1; }, 1);
 }
 
 int dcli_read_line(char* line, int maxsize, std::FILE* file) {

@@ -7,6 +7,7 @@
 
 #include "base/dcli.h"
 #include "base/files.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "base/time.h"
 
@@ -15,8 +16,12 @@ const char* dcli_orv_dir(const char* dir) {
   if (value == nullptr) return "";
 
   thread_local std::string path;
-  path = std::string(value) + '/';
-  return path.c_str();
+  return orv::unless_out_of_memory(
+      [&] {
+        path = std::string(value) + '/';
+        return path.c_str();
+      },
+      "");
 }
 
 orv_tUInt32 dcli_random() {
@@ -28,12 +33,20 @@ orv_tUInt32 dcli_random() {
   return static_cast<orv_tUInt32>(std::rand() / (RAND_MAX + 1.0) * kOutcomes);
 }
 
-void dcli_execute_flavour_if_exists(char* const argv[], const char* flavour) {
+namespace {
+
+void execute_flavour(char* const argv[], const char* flavour) {
   const std::string directory = std::strchr(argv[0], '/') != nullptr ? "" : "$orv_exe/";
   const std::string specification = directory + argv[0] + '_' + flavour;
 
   orv_tFileName program;
   if (orv::ok(dcli_translate_filename(program, specification.c_str()))) execv(program, argv);
+}
+
+}  // namespace
+
+void dcli_execute_flavour_if_exists(char* const argv[], const char* flavour) {
+  orv::unless_out_of_memory([&] { execute_flavour(argv, flavour); });
 }
 
 void dcli_execute_flavour(char* const argv[]) {

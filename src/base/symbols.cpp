@@ -9,6 +9,7 @@
 
 #include "base/codes.h"
 #include "base/dcli.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "base/str.h"
 #include "base/text.h"
@@ -142,7 +143,9 @@ orv_tStatus dcli_get_symbol_by_index(int index, char* key, char* value) {
   return give_value(&dcli_t_symboltable[index], value);
 }
 
-orv_tStatus dcli_replace_symbol(const char* command, char* newcommand, int newsize) {
+namespace {
+
+orv_tStatus replace_symbols(const char* command, char* newcommand, int newsize) {
   constexpr std::size_t kNoKey = std::string::npos;
   std::string line;
   std::size_t key_start = kNoKey;
@@ -164,7 +167,7 @@ orv_tStatus dcli_replace_symbol(const char* command, char* newcommand, int newsi
   return DCLI__SUCCESS;
 }
 
-orv_tStatus dcli_store_symbols(const char* filename) {
+orv_tStatus store_symbols(const char* filename) {
   std::ofstream file(filename);
   for (const Symbol& symbol : symbols()) {
     file << "define " << symbol.key << " \"" << with_escaped_quotes(symbol.value) << "\"\n";
@@ -174,6 +177,16 @@ orv_tStatus dcli_store_symbols(const char* filename) {
 
   dcli_message('I', (std::string("Symbols stored in ") + filename).c_str());
   return DCLI__SUCCESS;
+}
+
+}  // namespace
+
+orv_tStatus dcli_replace_symbol(const char* command, char* newcommand, int newsize) {
+  return unless_out_of_memory([&] { return replace_symbols(command, newcommand, newsize); }, DCLI__NOMEMORY);
+}
+
+orv_tStatus dcli_store_symbols(const char* filename) {
+  return unless_out_of_memory([&] { return store_symbols(filename); }, DCLI__NOMEMORY);
 }
 
 orv_tBoolean dcli_symbol_to_int(int* int_value, const char* value) {
