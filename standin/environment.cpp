@@ -70,7 +70,7 @@ std::vector<fs::path> anchors_of_node() {
   orv_tFileName directory;
   if (!orv::shm::make_node_path(directory, "")) return {};
 
-  const std::string bus_suffix = orv::shm::anchor_of("");
+  const std::string bus_suffix(orv::shm::anchor_of(""));
   std::vector<fs::path> anchors = empty_files<fs::directory_iterator>(directory);
   std::erase_if(anchors, [&](const fs::path& file) {
     const std::string name = file.filename();
@@ -87,7 +87,7 @@ bool is_attached(const fs::path& anchor) {
 
 void remove_directory(const fs::path& directory, const std::string& bus_id) {
   for (const fs::path& anchor : empty_files<fs::recursive_directory_iterator>(directory))
-    orv::shm::remove_section(anchor);
+    orv::shm::remove_section(anchor.c_str());
 
   const ScopedVariable own_bus("ORV_BUS_ID", bus_id.c_str());
   mq_unlink(orv::log_queue_name().c_str());
@@ -171,7 +171,7 @@ bool enter_private_ipc_namespace() {
 bool node_is_attached() { return std::ranges::any_of(anchors_of_node(), is_attached); }
 
 void remove_node_remains() {
-  for (const fs::path& anchor : anchors_of_node()) orv::shm::remove_section(anchor);
+  for (const fs::path& anchor : anchors_of_node()) orv::shm::remove_section(anchor.c_str());
 }
 
 }  // namespace standin

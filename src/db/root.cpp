@@ -68,7 +68,7 @@ orv_tStatus attach(gdb_sLocal& root, const char* name) {
 void remove_shared_objects(const gdb_sLocal& root) {
   shm::remove_pool(root.pool_path);
   shm::remove_pool(root.rtdb_path);
-  shm::remove_section(shm::anchor_of(root.db_lock_path));
+  shm::remove_section(shm::anchor_of(root.db_lock_path).c_str());
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ orv_tStatus map_database() {
 
 void remove_database(const char* pool_path, const char* lock_path) {
   shm::remove_pool(pool_path);
-  shm::remove_section(shm::anchor_of(lock_path));
+  shm::remove_section(shm::anchor_of(lock_path).c_str());
 }
 
 void detach(sect_sHead& section) {

@@ -27,10 +27,11 @@ constexpr orv_tUInt64 kMaxSegmentUnits = std::numeric_limits<orv_tUInt32>::max()
 void publish(orv_tUInt32& field, orv_tUInt32 value) { std::atomic_ref(field).store(value, std::memory_order_release); }
 orv_tUInt32 published(orv_tUInt32& field) { return std::atomic_ref(field).load(std::memory_order_acquire); }
 
-std::string segment_path(const char* pool_name, orv_tUInt32 generation) {
-  char number[sizeof "ffffffff"];
-  format_text(number, "%4.4x", generation);
-  return std::string(pool_name) + number;
+/// Cut to a file name, which keeps all of the anchor.
+SectionName segment_path(const char* pool_name, orv_tUInt32 generation) {
+  SectionName path;
+  format_text(path.text, "%s%4.4x", pool_name, generation);
+  return path;
 }
 
 void mark_attached(pool_sSegment& segment, orv_tUInt32 generation) {
@@ -40,7 +41,7 @@ void mark_attached(pool_sSegment& segment, orv_tUInt32 generation) {
 
 orv_tStatus attach_segment(const pool_sHead& pool, pool_sSegment& segment) {
   const pool_sGsegment& descriptor = *segment.gpsp;
-  const std::string path = segment_path(pool.gphp->name, descriptor.generation);
+  const SectionName path = segment_path(pool.gphp->name, descriptor.generation);
   if (!section_exists(path.c_str())) kPoolModule.bugcheck(POOL__NOTCREATED, "pool was not created");
 
   const orv_tStatus sts = attach_section(segment.sect, descriptor.size, path.c_str());
@@ -174,7 +175,7 @@ pool_sSegment* add_segment(orv_tStatus* sts, pool_sHead& pool, orv_tUInt64 units
   if (segment == nullptr) return report(sts, POOL__NOSLOT, nullptr);
 
   pool_sGhead& header = *pool.gphp;
-  const std::string path = segment_path(header.name, header.generation);
+  const SectionName path = segment_path(header.name, header.generation);
   orv_tStatus result = sect_cSuccess;
   orv_tBoolean created = false;
   sect_Alloc(&result, &created, &segment->sect, units * pool_cDataSize, path.c_str(), sect_mFlags_Create);
@@ -220,10 +221,10 @@ void* attach_and_resolve(orv_tStatus* sts, pool_sHead* php, pool_tRef r) {
 }
 
 void remove_pool(const char* name) {
-  if (!remove_section(anchor_of(name))) return;
+  if (!remove_section(anchor_of(name).c_str())) return;
 
   orv_tUInt32 generation = 1;
-  while (remove_section(anchor_of(segment_path(name, generation)))) ++generation;
+  while (remove_section(anchor_of(segment_path(name, generation)).c_str())) ++generation;
 }
 
 }  // namespace orv::shm

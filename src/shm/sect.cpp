@@ -179,13 +179,19 @@ bool make_node_path(orv_tFileName& path, const char* file) {
   return format_text(room, "%s/%s", variable_or("TMPDIR", "/tmp/"), file);
 }
 
-std::string anchor_of(std::string_view path) {
+SectionName anchor_of(std::string_view path) {
   const std::string_view bus = variable_or("ORV_BUS_ID", "XXX");
-  return std::string(path.substr(0, kMaxPathLength)).append("_").append(bus.substr(0, kBusSuffixLength));
+  const std::string_view kept = path.substr(0, kMaxPathLength);
+  const std::string_view suffix = bus.substr(0, kBusSuffixLength);
+
+  SectionName anchor;
+  format_text(anchor.text, "%.*s_%.*s", static_cast<int>(kept.size()), kept.data(), static_cast<int>(suffix.size()),
+              suffix.data());
+  return anchor;
 }
 
 bool section_exists(const char* path) {
-  const std::string anchor = anchor_of(path);
+  const SectionName anchor = anchor_of(path);
   return get_segment(anchor.c_str(), 0, 0) != -1 || errno != ENOENT;
 }
 
@@ -202,9 +208,9 @@ bool detach_section(sect_sHead& head) {
   return detached;
 }
 
-bool remove_section(const std::string& anchor) {
-  if (const int id = get_segment(anchor.c_str(), 0, 0); id != -1) shmctl(id, IPC_RMID, nullptr);
-  return posix_sem_unlink(anchor.c_str()) == 0 || unlink(anchor.c_str()) == 0;
+bool remove_section(const char* anchor) {
+  if (const int id = get_segment(anchor, 0, 0); id != -1) shmctl(id, IPC_RMID, nullptr);
+  return posix_sem_unlink(anchor) == 0 || unlink(anchor) == 0;
 }
 
 bool is_initialized(const sect_sMutex& lock) {

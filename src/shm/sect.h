@@ -57,8 +57,17 @@ namespace orv::shm {
 /// leaves no room for a pool's generation number and the bus suffix.
 [[nodiscard]] bool make_node_path(orv_tFileName& path, const char* file);
 
+/// A section's path or the name of its anchor, held without the heap so that a pool can grow when that has run out.
+struct SectionName {
+  orv_tFileName text{};
+
+  const char* c_str() const { return text; }
+  operator std::string_view() const { return text; }  // NOLINT(google-explicit-constructor)
+  friend bool operator==(const SectionName& name, std::string_view other) { return name.c_str() == other; }
+};
+
 /// The name of the anchor file of the section with `path`.
-std::string anchor_of(std::string_view path);
+SectionName anchor_of(std::string_view path);
 
 /// False if the section with `path` lacks its anchor file or its segment.
 bool section_exists(const char* path);
@@ -71,7 +80,7 @@ bool detach_section(sect_sHead& head);
 
 /// Removes the segment and the semaphore of `anchor` (see `anchor_of`), where they exist, and then the file. Needs no
 /// attachment; processes that have one keep their memory. False if there was no such file, or it cannot be deleted.
-bool remove_section(const std::string& anchor);
+bool remove_section(const char* anchor);
 
 /// True once `sect_InitLock` has made `lock` usable, in whichever process.
 bool is_initialized(const sect_sMutex& lock);

@@ -7,6 +7,7 @@
 
 #include "base/bytes.h"
 #include "tests/shm/shm_test.h"
+#include "tests/support/heap_shortage.h"
 
 namespace test {
 namespace {
@@ -209,6 +210,22 @@ TEST_F(Pool, FollowsSegmentsThatAnotherProcessAdded) {
   ++pool->gphp->seg[1].generation;
   EXPECT_EQ(pool_Address(&sts, pool, (pool_tRef{1} << 54) + 16), nullptr);
   EXPECT_EQ(sts, POOL__REMAPNYI);
+}
+
+TEST_F(Pool, GrowsAndFollowsAnotherProcessWithoutTheHeap) {
+  create(80, 80);
+  orv::store<int>(alloc(500), 42);
+
+  const Outcome other = run_in_child([&] {
+    const auto own = attach();
+    const orv_tUInt32 generation = own->gphp->generation;
+    const HeapShortage shortage;
+    EXPECT_EQ(*orv::shm::address<int>(own.get(), (pool_tRef{1} << 54) + 16), 42);
+    EXPECT_NE(pool_Alloc(nullptr, own.get(), 500), nullptr);
+    EXPECT_GT(own->gphp->generation, generation);
+    EXPECT_FALSE(shortage.has_struck());
+  });
+  EXPECT_EQ(other.exit_code, 0) << other.output;
 }
 
 TEST_F(Pool, LookasideListServesItsSizeUntilItIsEmpty) {

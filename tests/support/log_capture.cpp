@@ -28,11 +28,13 @@ void LogCapture::clear() {
 }
 
 void LogCapture::send_line(std::string_view line, char severity, orv_tStatus /*sts*/, errh_eAnix /*anix*/) {
-  std::string entry = std::string{severity, ' '}.append(line.substr(orv::kLogHeaderLength));
+  const std::string_view text = line.substr(orv::kLogHeaderLength);
   if (getpid() != owner_) {
-    std::fprintf(stderr, "%s\n", entry.c_str());
+    std::fprintf(stderr, "%c %.*s\n", severity, static_cast<int>(text.size()), text.data());
     return;
   }
+
+  std::string entry = std::string{severity, ' '}.append(text);
 
   const std::scoped_lock lock(mutex_);
   lines_.push_back(std::move(entry));
