@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "messaging/qcom_xdr.h"
 
@@ -218,16 +219,23 @@ bool_t xdr_net_sSubRemove(XDR* xdrs, net_sSubRemove* objp) {
 }
 
 bool_t xdr_net_sSubMessage(XDR* xdrs, net_sSubMessage* objp) {
-  orv_tUInt32 count;
-  if (!xdr_net_sMessage(xdrs, &objp->hdr) || !word_into(xdrs, &objp->count, &count)) return FALSE;
-
   // Values are padded on the wire but not in the record, so encoding in place would overtake what it has yet to read.
+  // The copy comes first, so that a heap too short for it leaves the buffer as it was.
   char* record = reinterpret_cast<char*>(objp->subdata);
+  const bool in_place = is_encoding(xdrs) && reinterpret_cast<char*>(objp) == xdrs->x_private &&
+                        xdrs->x_handy >= offsetof(net_sSubMessage, subdata);
   std::vector<char> copy;
-  if (is_encoding(xdrs) && record == xdrs->x_private) {
-    copy.assign(record, record + xdrs->x_handy);
+  if (in_place) {
+    const auto copy_values = [&] {
+      copy.assign(record, reinterpret_cast<char*>(objp) + xdrs->x_handy);
+      return true;
+    };
+    if (!orv::unless_out_of_memory(copy_values, false)) return FALSE;
     record = copy.data();
   }
+
+  orv_tUInt32 count;
+  if (!xdr_net_sMessage(xdrs, &objp->hdr) || !word_into(xdrs, &objp->count, &count)) return FALSE;
 
   for (; count > 0; --count) {
     record = sub_data(xdrs, record);

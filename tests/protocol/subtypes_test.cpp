@@ -8,6 +8,7 @@
 
 #include "protocol/net_xdr.h"
 #include "tests/support/bytes.h"
+#include "tests/support/heap_shortage.h"
 
 namespace {
 
@@ -164,6 +165,14 @@ TEST(Subtypes, SubscribedValuesArePaddedOnTheWireOnly) {
 
   Bytes message = record;
   message.resize(wire.size());
+  {
+    // Encoding in place needs a copy of the values; without one it fails before it changes anything.
+    const Bytes before = message;
+    const test::HeapShortage shortage;
+    EXPECT_FALSE(encode(net_eMsg_subData, message.data(), message));
+    EXPECT_TRUE(shortage.has_struck());
+    EXPECT_EQ(message, before);
+  }
   ASSERT_TRUE(encode(net_eMsg_subData, message.data(), message));
   EXPECT_EQ(message, wire);
   ASSERT_TRUE(decode(net_eMsg_subData, message));
