@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "base/bugcheck.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "protocol/subtypes.h"
 #include "remote/cvol.h"
@@ -125,20 +126,24 @@ gdb_sObject* cvolc_NameToObject(orv_tStatus* sts, gdb_sObject* p_op, cdh_sParseN
   gdb_sVolume* volume = (p_op->l.flags & gdb_mLo_isCached) ? db::volume_of(*p_op) : nullptr;
   if (volume == nullptr) return report(sts, GDH__NOSUCHOBJ, nullptr);
 
-  const std::string path = path_from(*pn, index);
-  const auto length = static_cast<orv_tUInt32>(protocol::padded(path.size() + 1));
-  orv_tStatus status;
-  Request<net_sNameToObject> request(status, net_eMsg_nameToObject, kNameRequestSize + length);
-  if (!request) return report(sts, status, nullptr);
+  // Objects loaded before the heap ran out stay cached, whole, as when the cache has no more room.
+  const auto ask = [&]() -> gdb_sObject* {
+    const std::string path = path_from(*pn, index);
+    const auto length = static_cast<orv_tUInt32>(protocol::padded(path.size() + 1));
+    orv_tStatus status;
+    Request<net_sNameToObject> request(status, net_eMsg_nameToObject, kNameRequestSize + length);
+    if (!request) return report(sts, status, nullptr);
 
-  request->poid = pn->object[index].poid;
-  request->trans = trans;
-  request->lcount = request->rcount = kNeighbours / 2;
-  request->len = length;
-  copy_text({request->name, length}, path);
+    request->poid = pn->object[index].poid;
+    request->trans = trans;
+    request->lcount = request->rcount = kNeighbours / 2;
+    request->len = length;
+    copy_text({request->name, length}, path);
 
-  gdb_sObject* object = fetch(status, *volume, request);
-  return report(sts, status, object);
+    gdb_sObject* object = fetch(status, *volume, request);
+    return report(sts, status, object);
+  };
+  return unless_out_of_memory(ask, [sts] { return report(sts, GDH__INSVIRMEM, nullptr); });
 }
 
 gdb_sObject* cvolc_OidToObject(orv_tStatus* sts, gdb_sVolume* vp, orv_tOid oid, vol_mTrans trans, cvol_eHint hint) {

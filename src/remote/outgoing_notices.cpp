@@ -5,6 +5,7 @@
 
 #include "base/bugcheck.h"
 #include "base/errh.h"
+#include "base/out_of_memory.h"
 #include "base/text.h"
 #include "db/remote.h"
 #include "protocol/subtypes.h"
@@ -70,8 +71,12 @@ void cvols_Notify(cvol_sNotify* nmp) {
   db::require_lock(kModule);
   if (gdbroot->db->nethandler.qix == 0) return;
 
-  const std::vector<Recipient> recipients = active_nodes();
-  const db::Unlocked unlocked;
-  for (const Recipient& node : recipients) send_to(node, *nmp);
-  put_local_copy(*nmp);
+  // The list of recipients is made before anything is sent, so a short heap keeps the notice from all of them.
+  const auto send_everywhere = [nmp] {
+    const std::vector<Recipient> recipients = active_nodes();
+    const db::Unlocked unlocked;
+    for (const Recipient& node : recipients) send_to(node, *nmp);
+    put_local_copy(*nmp);
+  };
+  unless_out_of_memory(send_everywhere, [] { errh_Error("cvols_Notify: out of memory, notice not sent"); });
 }
