@@ -3,6 +3,7 @@
 
 #include "base/bugcheck.h"
 #include "base/bytes.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "base/time.h"
 #include "classes/identities.h"
@@ -136,5 +137,7 @@ void cmvolc_GetNonExistingClass(orv_tStatus* sts, gdb_sObject* op, orv_tCid cid)
   db::require_lock(kModule);
   kModule.require(op->l.flags & gdb_mLo_isCached, "op->l.flags.b.isCached");
 
-  *sts = fetch_class(*db::node_of(*db::volume_of(*op)), cid);
+  // The definition is received and checked on the heap before any of its objects is made.
+  const gdb_sNode& owner = *db::node_of(*db::volume_of(*op));
+  *sts = unless_out_of_memory([&] { return fetch_class(owner, cid); }, GDH__INSVIRMEM);
 }
