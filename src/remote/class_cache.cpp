@@ -4,6 +4,7 @@
 
 #include "base/bugcheck.h"
 #include "base/errh.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "remote/attribute_pages.h"
 #include "remote/cmvolc.h"
@@ -212,12 +213,15 @@ gdb_sCclass* cmvolc_GetCachedClass(orv_tStatus* sts, const gdb_sNode* np, const 
   db::require_lock(kModule);
   *fetched = false;
 
+  // A version is copied to the heap whole before its record is made in the pool, so a short heap leaves the cache as
+  // it was.
   orv_tStatus status = GDH__SUCCESS;
-  gdb_sCclass* version = nullptr;
-  if (cp == nullptr)
-    version = version_of_object(status, *np, *ap, *fetched);
-  else if (np->cclassSupport)
-    version = version_of_class(status, *np, *cp, *fetched);
+  const auto find_version = [&]() -> gdb_sCclass* {
+    if (cp == nullptr) return version_of_object(status, *np, *ap, *fetched);
+    return np->cclassSupport ? version_of_class(status, *np, *cp, *fetched) : nullptr;
+  };
+  gdb_sCclass* const version =
+      unless_out_of_memory(find_version, [&status] { return report(&status, GDH__INSVIRMEM, nullptr); });
 
   *equal = version == nullptr && ok(status);
   return report(sts, status, version);
