@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/bugcheck.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "protocol/subtypes.h"
 #include "remote/cvolc.h"
@@ -175,8 +176,12 @@ orv_tBoolean cvolc_SetObjectInfo(orv_tStatus* sts, const gdb_sNode* np, const or
   request->aref = subject.remote;
 
   size = std::min(size, arp->Size);
-  status = ccp != nullptr ? fill_other_version(subject, *ccp, p, size, *request)
+  // A short text is padded on the heap before anything is sent.
+  const auto fill = [&] {
+    return ccp != nullptr ? fill_other_version(subject, *ccp, p, size, *request)
                           : fill_same_version(subject, p, size, *request);
+  };
+  status = unless_out_of_memory(fill, GDH__INSVIRMEM);
   if (failed(status)) return report(sts, status, false);
 
   const auto reply = request.send<net_sSetObjectInfoR>(status, np->handler, net_eMsg_setObjectInfoR);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/bugcheck.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "remote/cmvolc.h"
 #include "remote/cvolc.h"
@@ -135,11 +136,15 @@ orv_sAttrRef* ndc_NarefToRaref(orv_tStatus* sts, mvol_sAttribute* ap, orv_sAttrR
   *ridx = ndc_cNoPartner;
   if (ap->cp == nullptr) return report(sts, GDH__NOSUCHCLASS, nullptr);
 
-  Translator translator(*np, *ccp);
+  // The pins are kept on the heap; those taken before it ran out are released with the translator.
   Location location{.size = ccp->size};
-  orv_tStatus status =
-      is_whole_object ? translator.cache_embedded({ap->cp, ccp}) : translator.locate(*ap, {ap->cp, ccp}, location);
-  if (ok(status) && translator.has_released_lock()) status = resolve_again(*ap, *narp, pn, *np, *ccp);
+  const auto translate = [&] {
+    Translator translator(*np, *ccp);
+    const orv_tStatus found =
+        is_whole_object ? translator.cache_embedded({ap->cp, ccp}) : translator.locate(*ap, {ap->cp, ccp}, location);
+    return ok(found) && translator.has_released_lock() ? resolve_again(*ap, *narp, pn, *np, *ccp) : found;
+  };
+  const orv_tStatus status = unless_out_of_memory(translate, GDH__INSVIRMEM);
   if (failed(status)) return report(sts, status, nullptr);
 
   // The remote reference names the resolved attribute exactly. If the native one did not, a conversion would fill the
