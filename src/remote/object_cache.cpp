@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "base/bugcheck.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "remote/cvol.h"
 #include "remote/cvolcm.h"
@@ -274,18 +276,38 @@ bool make_room(gdb_sNode& node, gdb_sVolume& volume) {
          drain(directory.cacheNew) || drain_other_queues();
 }
 
+/// The same order without the heap, one object at a time: the deepest below `root` that is neither free nor pending.
+void free_subtree_in_place(gdb_sObject& root, gdb_sVolume* volume) {
+  for (;;) {
+    std::pair<int, gdb_sObject*> deepest{0, nullptr};
+    for (gdb_sObject* object : db::objects_of(*volume)) {
+      if (object->u.c.flags & (gdb_mCo_cacheFree | gdb_mCo_cachePend)) continue;
+      if (const int depth = depth_below(root, *object); depth > deepest.first) deepest = {depth, object};
+    }
+    if (deepest.second == nullptr) break;
+    cvol_FreeObject(nullptr, volume, deepest.second, vol_mLink_flush);
+  }
+  if (!(root.u.c.flags & gdb_mCo_cacheFree)) cvol_FreeObject(nullptr, volume, &root, vol_mLink_flush);
+}
+
 void free_subtree(gdb_sObject& root) {
   gdb_sVolume* volume = db::volume_of(root);
 
-  std::vector<std::pair<int, gdb_sObject*>> by_depth{{0, &root}};
-  if (root.u.c.nChild > 0) {
-    for (gdb_sObject* object : db::objects_of(*volume)) {
-      if (const int depth = depth_below(root, *object); depth > 0) by_depth.emplace_back(depth, object);
+  // The objects are listed before any is freed, so a short heap leaves them all for the slower way.
+  const auto list_by_depth = [&] {
+    std::vector<std::pair<int, gdb_sObject*>> by_depth{{0, &root}};
+    if (root.u.c.nChild > 0) {
+      for (gdb_sObject* object : db::objects_of(*volume)) {
+        if (const int depth = depth_below(root, *object); depth > 0) by_depth.emplace_back(depth, object);
+      }
     }
-  }
+    return std::optional(std::move(by_depth));
+  };
+  auto by_depth = unless_out_of_memory(list_by_depth, std::nullopt);
+  if (!by_depth) return free_subtree_in_place(root, volume);
 
-  std::ranges::sort(by_depth, std::greater{});
-  for (const auto& [depth, object] : by_depth) {
+  std::ranges::sort(*by_depth, std::greater{});
+  for (const auto& [depth, object] : *by_depth) {
     // A pending one has gone with its last child.
     if (!(object->u.c.flags & gdb_mCo_cacheFree)) cvol_FreeObject(nullptr, volume, object, vol_mLink_flush);
   }
