@@ -1,10 +1,14 @@
 // Making, activating and cancelling subscription clients, and letting go of the data they received.
+#include <algorithm>
 #include <atomic>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "base/bugcheck.h"
 #include "base/bytes.h"
+#include "base/errh.h"
+#include "base/out_of_memory.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "remote/cmvolc.h"
@@ -84,42 +88,62 @@ void delete_client(sub_sClient& client) {
 /// The orders that one activation has yet to send, by serving node. Sending releases the database lock.
 class Orders {
  public:
+  /// Takes from the heap all that orders to `nid` will need, so that adding and sending them cannot run out of it.
+  void prepare(orv_tNid nid) {
+    Batch& batch = by_node_[nid];
+    if (!batch.message.empty()) return;
+    batch.orders.reserve(kBatchLimit);
+    batch.message.resize(message_size(kBatchLimit));
+  }
+
+  /// After `prepare` for the client's node.
   void add(const sub_sClient& client) {
-    std::vector<net_sSubSpec>& batch = by_node_[client.nid];
-    batch.push_back(
+    Batch& batch = by_node_.at(client.nid);
+    batch.orders.push_back(
         {client.sid, client.dt, client.sub_by_name, client.cclass != pool_cNRef ? client.raref : client.aref});
-    if (batch.size() == kBatchLimit) send(client.nid, batch);
+    if (batch.orders.size() == kBatchLimit) send(client.nid, batch);
   }
 
   void send_rest() {
     for (auto& [nid, batch] : by_node_) {
-      if (!batch.empty()) send(nid, batch);
+      if (!batch.orders.empty()) send(nid, batch);
     }
   }
 
  private:
-  static void send(orv_tNid nid, std::vector<net_sSubSpec>& batch) {
+  struct Batch {
+    std::vector<net_sSubSpec> orders;
+    std::vector<std::uint8_t> message;
+  };
+
+  static std::size_t message_size(std::size_t count) {
+    return offsetof(net_sSubAdd, spec) + count * sizeof(net_sSubSpec);
+  }
+
+  static void send(orv_tNid nid, Batch& batch) {
     const gdb_sNode* node = db::node_by_id(nullptr, nid);
     if (node == nullptr) kModule.bugcheck(GDH__WEIRD, "");
     const qcom_sQid handler = node->handler;
     kModule.require(handler.nid != orv_cNNid, "tgt.nid != orv_cNNodeId");
 
-    std::vector<std::uint8_t> message(offsetof(net_sSubAdd, spec) + batch.size() * sizeof(net_sSubSpec));
+    const std::span message(batch.message.data(), message_size(batch.orders.size()));
+    std::ranges::fill(message, std::uint8_t{0});
     ByteWriter writer(message, std::endian::native);
-    writer.zeros(sizeof(net_sMessage)).u32(batch.size());
-    for (const net_sSubSpec& order : batch) writer.bytes(bytes_of(order));
-    batch.clear();
+    writer.zeros(sizeof(net_sMessage)).u32(batch.orders.size());
+    for (const net_sSubSpec& order : batch.orders) writer.bytes(bytes_of(order));
+    batch.orders.clear();
 
     const db::Unlocked unlocked;
     net_Put(nullptr, &handler, message.data(), net_eMsg_subAdd, 0, message.size(), 0);
   }
 
-  std::map<orv_tNid, std::vector<net_sSubSpec>> by_node_;
+  std::map<orv_tNid, Batch> by_node_;
 };
 
 void activate(sub_sClient& client, gdb_sNode& server, Orders& orders) {
   gdb_sNode* previous = db::node_by_id(nullptr, client.nid);
   if (previous == nullptr) kModule.bugcheck(GDH__WEIRD, "");
+  if (&server != previous && &server != gdbroot->no_node) orders.prepare(server.nid);
 
   move_to(server.subc_lh, client);
   --previous->subc_lc;
@@ -170,9 +194,20 @@ void subc_ActivateList(pool_sQlink* lh, orv_tOid oid) {
     if (oid == orv_cNOid || client->aref.Objid == oid) move_to(*waiting, *client);
   }
 
+  // A client is activated whole or not at all. Those that a short heap leaves waiting go back to the list of the node
+  // that they are counted on, as when they cannot be resolved.
   Orders orders;
+  const auto activate_all = [&] {
+    while (sub_sClient* client = clients_in(*waiting).first()) {
+      if (gdb_sNode* server = remote::resolve_client(*client)) activate(*client, *server, orders);
+    }
+  };
+  unless_out_of_memory(activate_all,
+                       [] { errh_Error("subc_ActivateList: out of memory, subscriptions not activated"); });
   while (sub_sClient* client = clients_in(*waiting).first()) {
-    if (gdb_sNode* server = remote::resolve_client(*client)) activate(*client, *server, orders);
+    gdb_sNode* node = db::node_by_id(nullptr, client->nid);
+    if (node == nullptr) kModule.bugcheck(GDH__WEIRD, "");
+    move_to(node->subc_lh, *client);
   }
   pool_Free(nullptr, gdbroot->pool, waiting);
   orders.send_rest();
