@@ -4,6 +4,7 @@
 
 #include "remote/cmvolc.h"
 #include "remote/cvol.h"
+#include "tests/support/heap_shortage.h"
 #include "tests/support/tank_test.h"
 #include "tests/support/wait.h"
 
@@ -199,6 +200,27 @@ TEST_F(MissingClasses, AFaultyDefinitionCreatesNothing) {
     });
   }
   EXPECT_EQ(items_in(gdbroot->pool), items);
+}
+
+TEST_F(MissingClasses, AShortHeapCreatesNothing) {
+  connect();
+  ASSERT_TRUE(ok(in_client([&] { return gdh_NameToObjid("Mill:Tank", &tank); })));
+  const std::size_t items = items_in(gdbroot->pool);
+
+  for (long allocations = 0;; ++allocations) {
+    const orv_tStatus sts = in_client([&] {
+      const db::ScopeLock lock;
+      orv_tStatus status;
+      const HeapShortage shortage(allocations);
+      cmvolc_GetNonExistingClass(&status, remote::cached_copy(tank), kTank);
+      return shortage.has_struck() ? status : GDH__SUCCESS;
+    });
+    if (ok(sts)) break;
+    EXPECT_EQ(sts, GDH__INSVIRMEM) << allocations;
+    EXPECT_EQ(items_in(gdbroot->pool), items) << allocations;
+  }
+  const db::ScopeLock lock;
+  EXPECT_NE(db::class_by_id(nullptr, kTank), nullptr);
 }
 
 }  // namespace
