@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "remote/cvolc.h"
 #include "remote/cvolcm.h"
 #include "remote/sanc.h"
+#include "tests/support/heap_shortage.h"
 #include "tests/support/network_test.h"
 
 namespace {
@@ -296,6 +298,29 @@ TEST_F(Cache, OnlyANodeWhoseVolumeIsMountedIsAskedForItsObjects) {
     cvolc_ClassList(&sts, nid, 1, &orv_eClass_Node, 0, nullptr, nullptr);
     EXPECT_EQ(sts, expected);
     EXPECT_FALSE(gdb_LockOwned());
+  }
+}
+
+TEST_F(Cache, ASubtreeIsFreedWholeEvenWhenTheHeapIsShort) {
+  const orv_tOid top = add("Top");
+  const orv_tOid below[] = {add("Top-A"), add("Top-B"), add("Top-B-Leaf"), add("Top-B-Leaf-Deep")};
+  const orv_tOid held = add("Top-C");
+  connect();
+
+  for (const bool is_short : {false, true}) {
+    expect_tree(top, "A()B(Leaf(Deep()))C()");
+    in_client([&] {
+      const db::ScopeLock lock;
+      const remote::ObjectHold hold(cached_copy(held));
+      std::optional<test::HeapShortage> shortage;
+      if (is_short) shortage.emplace();
+      remote::free_subtree(*cached_copy(top));
+      EXPECT_EQ(shortage && shortage->has_struck(), is_short);
+
+      for (const orv_tOid oid : below) EXPECT_EQ(queue_of(oid), gdb_mCo_cacheFree) << is_short;
+      EXPECT_EQ(queue_of(held), gdb_mCo_cachePend) << is_short;
+      EXPECT_EQ(queue_of(top), gdb_mCo_cachePend) << is_short;
+    });
   }
 }
 
