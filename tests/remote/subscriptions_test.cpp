@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "remote/subc.h"
+#include "tests/support/heap_shortage.h"
 #include "tests/support/tank_test.h"
 
 namespace {
@@ -175,6 +176,36 @@ TEST_F(Subscriptions, AClientThatIsCancelledWhileItIsResolvedIsSkipped) {
   in_client([&] { gdh_SubRefObjectInfoList(2, names, is_reference, nullptr); });
   EXPECT_EQ(client(doomed), nullptr);
   EXPECT_THAT(batches(), ElementsAre(Pair(kMill, 1)));
+}
+
+TEST_F(Subscriptions, ClientsThatAShortHeapLeavesUnorderedStayCountedOnTheirNode) {
+  connect();
+  const auto listed = [](const gdb_sNode& node) {
+    std::size_t count = 0;
+    for (const sub_sClient* client : shm::members(gdbroot->pool, &node.subc_lh, &sub_sClient::subc_ll))
+      count += client != nullptr;
+    return count;
+  };
+
+  const void* const names[] = {"Mill:Tank.Value", "Mill:Tank.Range"};
+  const orv_tBoolean is_reference[2] = {};
+  for (long allocations = 0;; ++allocations) {
+    const bool struck = in_client([&] {
+      const HeapShortage shortage(allocations);
+      gdh_SubRefObjectInfoList(2, names, is_reference, nullptr);
+      return shortage.has_struck();
+    });
+
+    const db::ScopeLock lock;
+    const gdb_sNode& mill = *db::node_by_id(nullptr, kMill);
+    orv_tUInt32 ordered = 0;
+    for (const auto& [nid, count] : batches()) ordered += count;
+    EXPECT_EQ(mill.subc_lc, ordered) << allocations;
+    EXPECT_EQ(listed(mill), mill.subc_lc) << allocations;
+    EXPECT_EQ(listed(*gdbroot->no_node), gdbroot->no_node->subc_lc) << allocations;
+    EXPECT_EQ(mill.subc_lc + gdbroot->no_node->subc_lc, 2 * (allocations + 1)) << allocations;
+    if (!struck) break;
+  }
 }
 
 TEST_F(Subscriptions, AnObjectOfThisNodeKeepsItsChildren) {
