@@ -196,10 +196,12 @@ TEST_F(Subscriptions, ClientsThatAShortHeapLeavesUnorderedStayCountedOnTheirNode
       return shortage.has_struck();
     });
 
-    const db::ScopeLock lock;
-    const gdb_sNode& mill = *db::node_by_id(nullptr, kMill);
+    // The network takes its own mutex before the database lock, so its record is read first.
     orv_tUInt32 ordered = 0;
     for (const auto& [nid, count] : batches()) ordered += count;
+
+    const db::ScopeLock lock;
+    const gdb_sNode& mill = *db::node_by_id(nullptr, kMill);
     EXPECT_EQ(mill.subc_lc, ordered) << allocations;
     EXPECT_EQ(listed(mill), mill.subc_lc) << allocations;
     EXPECT_EQ(listed(*gdbroot->no_node), gdbroot->no_node->subc_lc) << allocations;
