@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "base/errh.h"
+#include "base/out_of_memory.h"
 #include "drivers/profinet/event_thread.h"
 #include "drivers/profinet/requests.h"
 #include "drivers/profinet/service_channel.h"
@@ -74,6 +75,15 @@ bool serve_next_event(io_sAgentLocal& local) {
   return (events & kConfirmationEvent) != 0 && handle_confirmations(local);
 }
 
+/// A short heap costs the event being served, not the thread.
+bool serve_next_event_unless_out_of_memory(io_sAgentLocal& local) {
+  return unless_out_of_memory([&] { return serve_next_event(local); },
+                              [] {
+                                errh_Error("Profinet - out of memory, event not served");
+                                return false;
+                              });
+}
+
 void report_started(io_sAgentLocal& local) {
   const std::scoped_lock lock(local.mutex);
   local.is_started = true;
@@ -88,7 +98,7 @@ void* handle_events(void* arguments) {
   report_started(*local);
 
   while (!local->stop.raised()) {
-    if (!serve_next_event(*local)) local->stop.pause(kIdlePause);
+    if (!serve_next_event_unless_out_of_memory(*local)) local->stop.pause(kIdlePause);
   }
   return nullptr;
 }

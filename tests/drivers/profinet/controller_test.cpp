@@ -103,6 +103,17 @@ TEST_F(ProfinetController, FollowsADeviceThatLeavesAndReturns) {
                                        "I Profinet - New device state, dev: Plant:Node-Pn-Tank, state: 4"));
 }
 
+TEST_F(ProfinetController, ServesTheNextEventWhenTheHeapRanOutForOne) {
+  init_bus();
+  log.clear();
+
+  stack.heap_runs_out = true;
+  change_state(1, 2);
+  EXPECT_EQ(tank->State, 2U);
+  EXPECT_THAT(log.lines(), ElementsAre("E Profinet - out of memory, event not served",
+                                       "I Profinet - New device state, dev: Plant:Node-Pn-Tank, state: 2"));
+}
+
 TEST_F(ProfinetController, CountsNoErrorsDuringTheStartupTime) {
   tank->StartupTime = 5;
   init_bus();

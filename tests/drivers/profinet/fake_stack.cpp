@@ -1,5 +1,8 @@
 #include "tests/drivers/profinet/fake_stack.h"
 
+#include <new>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace test::profinet {
@@ -239,6 +242,7 @@ T_PNAK_RESULT FakeStack::get_confirmations(T_PNAK_SERVICE_CON& buffer) {
 
 T_PNAK_RESULT FakeStack::get_device_states(T_PNAK_EVENT_DEVICE_STATE& indication) {
   const std::scoped_lock lock(mutex_);
+  if (std::exchange(heap_runs_out, false)) throw std::bad_alloc();
   for (const auto& [reference, device] : devices) indication.State[reference] = device.state;
   has_new_states_ = false;
   return PNAK_NOTIFICATION_RECEIVED;

@@ -35,7 +35,8 @@ class FakeStack final : public orv::profinet::Stack {
   std::map<std::string, T_PNAK_RESULT> failures;  ///< By call; also "wait", "get_iocr_data" and "set_iocr_data".
   std::set<std::string> negative;                 ///< The requests that are confirmed with an error block.
   bool stays_offline = false;
-  unsigned misplacement = 0;  ///< Added to the offsets of slot 1.
+  bool heap_runs_out = false;  ///< Reading the next device states runs out of heap, once.
+  unsigned misplacement = 0;   ///< Added to the offsets of slot 1.
 
   void set_state(unsigned reference, std::uint8_t state);
 
