@@ -1,6 +1,7 @@
 #include "io/filter.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "access/gdh.h"
@@ -88,30 +89,53 @@ orv_tBoolean* cell_of(const auto& signal) {
   return static_cast<orv_tBoolean*>(gdh_TranslateRtdbPointer(signal.ActualValue));
 }
 
-}  // namespace
+/// A delay filter's state, for a signal that has one.
+std::unique_ptr<s_FilterData_1> delay_state(const orv_sClass_Di& signal, float scan_time) {
+  if (signal.FilterType != kDelayFilter) return nullptr;
+  return std::make_unique<s_FilterData_1>(s_FilterData_1{
+      .Type = _eState_1_Neutral,
+      .ScanTime = scan_time,
+      .TimerDelayOn = scans_in(signal.FilterAttribute[0], scan_time),
+      .TimerDelayOff = scans_in(signal.FilterAttribute[1], scan_time),
+      .OldValue = *cell_of(signal),
+      .ActualValue = cell_of(signal),
+  });
+}
 
-orv_tStatus io_InitDiFilter(const io_tDiSignals& SignalObj, orv_tBoolean* Filter, io_tDiFilterData& FilterData,
-                            orv_tFloat32 ScanTime) {
+std::unique_ptr<s_FilterData> pulse_state(const orv_sClass_Po& signal, float scan_time) {
+  return std::make_unique<s_FilterData>(s_FilterData{
+      .Type = _eState_Neutral,
+      .ScanTime = scan_time,
+      .TimerPulse = scans_in(signal.PulseLength, scan_time),
+      .OldValue = *cell_of(signal),
+      .ActualValue = cell_of(signal),
+  });
+}
+
+/// Gives each bit whose signal wants filtering the state that `make_state` makes; `*filter` says whether any does.
+template <class Signals, class States, class MakeState>
+orv_tStatus init_filter(const Signals& signals, orv_tBoolean* filter, States& states, float scan_time,
+                        MakeState make_state) {
   return orv::io::unless_out_of_memory(
       [&] {
-        *Filter = 0;
-        for (std::size_t bit = 0; bit < SignalObj.size() && ScanTime > 0; ++bit) {
-          const orv_sClass_Di* signal = SignalObj[bit];
-          if (signal == nullptr || signal->FilterType != kDelayFilter) continue;
-
-          FilterData[bit] = std::make_unique<s_FilterData_1>(s_FilterData_1{
-              .Type = _eState_1_Neutral,
-              .ScanTime = ScanTime,
-              .TimerDelayOn = scans_in(signal->FilterAttribute[0], ScanTime),
-              .TimerDelayOff = scans_in(signal->FilterAttribute[1], ScanTime),
-              .OldValue = *cell_of(*signal),
-              .ActualValue = cell_of(*signal),
-          });
-          *Filter = 1;
+        *filter = 0;
+        for (std::size_t bit = 0; bit < signals.size() && scan_time > 0; ++bit) {
+          if (signals[bit] == nullptr) continue;
+          if (auto state = make_state(*signals[bit], scan_time)) {
+            states[bit] = std::move(state);
+            *filter = 1;
+          }
         }
         return IO__SUCCESS;
       },
       IO__ALLOC);
+}
+
+}  // namespace
+
+orv_tStatus io_InitDiFilter(const io_tDiSignals& SignalObj, orv_tBoolean* Filter, io_tDiFilterData& FilterData,
+                            orv_tFloat32 ScanTime) {
+  return init_filter(SignalObj, Filter, FilterData, ScanTime, delay_state);
 }
 
 orv_tStatus io_DiFilter(const io_tDiSignals& SignalObj, orv_tUInt16* Data, io_tDiFilterData& FilterData) {
@@ -123,25 +147,7 @@ void io_CloseDiFilter(io_tDiFilterData& FilterData) { FilterData = {}; }
 
 orv_tStatus io_InitPoFilter(const io_tPoSignals& SignalObj, orv_tBoolean* Filter, io_tPoFilterData& FilterData,
                             orv_tFloat32 ScanTime) {
-  return orv::io::unless_out_of_memory(
-      [&] {
-        *Filter = 0;
-        for (std::size_t bit = 0; bit < SignalObj.size() && ScanTime > 0; ++bit) {
-          const orv_sClass_Po* signal = SignalObj[bit];
-          if (signal == nullptr) continue;
-
-          FilterData[bit] = std::make_unique<s_FilterData>(s_FilterData{
-              .Type = _eState_Neutral,
-              .ScanTime = ScanTime,
-              .TimerPulse = scans_in(signal->PulseLength, ScanTime),
-              .OldValue = *cell_of(*signal),
-              .ActualValue = cell_of(*signal),
-          });
-          *Filter = 1;
-        }
-        return IO__SUCCESS;
-      },
-      IO__ALLOC);
+  return init_filter(SignalObj, Filter, FilterData, ScanTime, pulse_state);
 }
 
 orv_tStatus io_PoFilter(const io_tPoSignals& SignalObj, orv_tUInt16* Data, io_tPoFilterData& FilterData) {
