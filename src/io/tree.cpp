@@ -252,8 +252,8 @@ orv_tStatus TreeBuilder::io_init_card(orv_tOid oid, Mode mode) {
   io_sCard* card = nullptr;
   if (const orv_tStatus sts = append(object, cards_end_, &card); failed(sts)) return sts;
   card->AgentControlled = mode == Mode::kAgent;
-  card->ChanListSize = plan.entries;
   card->chanlist = std::make_unique<io_sChannel[]>(plan.entries).release();
+  card->ChanListSize = plan.entries;  // Only now, so that a card left without its array counts as having none.
 
   return swap_only_ ? IO__SUCCESS : link_channels(ctx_, *card, object.name, plan);
 }

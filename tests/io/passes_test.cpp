@@ -164,9 +164,10 @@ TEST_F(Passes, LeaveOutWhatAFailedInitDidNotInitialise) {
 }
 
 // Every allocation of the context's Init fails in turn: the framework's own give IO__ALLOC, a method's IO__ERRINIDEVICE
-// (the recording methods allocate their notes), and none lets an exception out.
+// (the recording methods allocate their notes), none lets an exception out, and what was made can be closed.
 TEST_F(Passes, TurnAnExhaustedHeapIntoAStatus) {
   add_small_tree();
+  add_point<AiPoint>("Node-A-R-C1-Level");
   ASSERT_EQ(init_io(), IO__SUCCESS);
 
   std::set<orv_tStatus> failures;
