@@ -21,7 +21,7 @@ void set_flags(tcflag_t& flags, tcflag_t which, bool on) { flags = on ? flags | 
 }  // namespace
 
 void make_binary(termios& settings) {
-  settings.c_iflag &= ~(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF);
+  settings.c_iflag &= ~(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | PARMRK);  // A marking line doubles each 0xFF.
   settings.c_oflag &= ~(OPOST | ONLCR);
   settings.c_lflag &= ~(ISIG | ICANON | ECHO | IEXTEN);
   settings.c_cc[VMIN] = 1;

@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::Bytes;
 
-/// The line is one end of a pseudo-terminal, which starts with a terminal's usual settings.
+/// The line is one end of a pseudo-terminal, which starts with a terminal's usual settings and marks damaged bytes.
 class Serial : public testing::Test {
  protected:
   void SetUp() override {
@@ -24,6 +24,7 @@ class Serial : public testing::Test {
     ASSERT_TRUE(line.open(ptsname(device.get())));
 
     termios settings = line.settings();
+    settings.c_iflag |= PARMRK;  // As another program may have left it.
     make_binary(settings);
     ASSERT_TRUE(line.apply(settings));
   }
