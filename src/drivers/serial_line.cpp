@@ -45,6 +45,7 @@ bool set_data_bits(termios& settings, unsigned bits) {
 void set_parity(termios& settings, Parity parity) {
   set_flags(settings.c_cflag, PARENB, parity != Parity::kNone);
   set_flags(settings.c_cflag, PARODD, parity == Parity::kOdd);
+  settings.c_cflag &= ~CMSPAR;  // Else the parity bit would stick at one or zero.
   set_flags(settings.c_iflag, INPCK, parity != Parity::kNone);
   if (parity != Parity::kNone) settings.c_iflag |= IGNPAR;
 }

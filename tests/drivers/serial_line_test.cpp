@@ -72,7 +72,7 @@ TEST_F(Serial, AFrameEndsInEveryWayThatALineCanFail) {
 
 // A pseudo-terminal refuses most framings, so these are checked on the record.
 TEST(SerialSettings, UnsupportedValuesFallBack) {
-  termios settings{};
+  termios settings{.c_cflag = CMSPAR};  // Mark or space parity, as another program may have left it.
   EXPECT_TRUE(set_speed(settings, 115200) && set_data_bits(settings, 7));
   set_parity(settings, Parity::kOdd);
   set_two_stop_bits(settings, true);
