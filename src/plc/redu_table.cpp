@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "access/gdh.h"
@@ -186,18 +187,41 @@ bool lies_in_body(const orv_sAttrRef& aref, const void* place, std::size_t size)
   return body != nullptr && aref.Offset + size <= body_size && static_cast<std::byte*>(body) + aref.Offset == place;
 }
 
+/// The attribute of this node's class that `aref` lands on.
+struct LocalAttribute {
+  orv_mAdef flags = 0;
+  orv_tUInt32 size = 0;
+  orv_tUInt32 offset = 0;
+};
+
+std::optional<LocalAttribute> local_attribute(const orv_sAttrRef& aref) {
+  LocalAttribute attribute;
+  if (failed(gdh_GetAttributeFlags(&aref, &attribute.flags)) ||
+      failed(gdh_GetAttributeCharAttrref(&aref, nullptr, &attribute.size, &attribute.offset, nullptr))) {
+    return std::nullopt;
+  }
+  return attribute;
+}
+
 /// Whether this node, too, has a pointer attribute there, with a value of `size` bytes at least.
 bool points_to_enough(const orv_sAttrRef& aref, orv_tUInt32 size) {
-  orv_mAdef flags = 0;
-  orv_tUInt32 local_size = 0;
-  orv_tUInt32 offset = 0;
-  if (failed(gdh_GetAttributeFlags(&aref, &flags)) ||
-      failed(gdh_GetAttributeCharAttrref(&aref, nullptr, &local_size, &offset, nullptr))) {
-    return false;
-  }
+  const std::optional<LocalAttribute> attribute = local_attribute(aref);
+  if (!attribute) return false;
 
-  const bool is_pool_reference = (flags & orv_mAdef_pointer) && !(flags & orv_mAdef_privatepointer);
-  return is_pool_reference && offset == aref.Offset && size <= local_size;
+  const bool is_pool_reference =
+      (attribute->flags & orv_mAdef_pointer) && !(attribute->flags & orv_mAdef_privatepointer);
+  return is_pool_reference && attribute->offset == aref.Offset && size <= attribute->size;
+}
+
+/// Whether the `size` bytes at `aref` lie within one attribute of this node that holds a value, and no pointer or
+/// embedded object: the twin's values would set where this node's own reads and writes go.
+bool holds_a_plain_value(const orv_sAttrRef& aref, orv_tUInt32 size) {
+  constexpr orv_mAdef kNoPlainValue = orv_mAdef_pointer | orv_mAdef_privatepointer | orv_mAdef_isclass;
+  const std::optional<LocalAttribute> attribute = local_attribute(aref);
+  if (!attribute || (attribute->flags & kNoPlainValue)) return false;
+
+  return aref.Offset >= attribute->offset &&
+         orv_tUInt64{aref.Offset} + size <= orv_tUInt64{attribute->offset} + attribute->size;
 }
 
 orv_tStatus add_element(NewTable& table, const redu_sTableMsgElement& element) {
@@ -207,7 +231,7 @@ orv_tStatus add_element(NewTable& table, const redu_sTableMsgElement& element) {
 
   const bool fits = (aref.Flags & orv_mAttrRef_Indirect)
                         ? lies_in_body(aref, place, sizeof(orv_tRtdbRef)) && points_to_enough(aref, size)
-                        : lies_in_body(aref, place, size);
+                        : lies_in_body(aref, place, size) && holds_a_plain_value(aref, size);
   if (!fits) return GDH__SIZE;
 
   orv_tStatus sts = REDU__SUCCESS;

@@ -45,6 +45,12 @@ Words table(std::size_t changed = 0, orv_tUInt32 word = 0) {
   return words;
 }
 
+Words table(std::initializer_list<std::pair<std::size_t, orv_tUInt32>> changes) {
+  Words words = table();
+  for (const auto& [changed, word] : changes) words[changed] = word;
+  return words;
+}
+
 class Redundancy : public PlcTest {
  protected:
   Redundancy() {
@@ -268,6 +274,8 @@ TEST_F(Redundancy, ADamagedMessageWritesNothingAndLeavesTheTable) {
       {"no pointer there", table(13, orv_mAttrRef_Indirect)},
       {"inside the pointer", table(18, 84)},
       {"more than the pointer leads to", table(21, 5)},
+      {"a pointer's own bytes", table(20, 0)},
+      {"across into a pointer", table({{18, 76}, {19, 8}, {20, 0}, {21, 8}})},
   };
   start_as(orv_eRedundancyState_Passive);
   ASSERT_EQ(receive(table()), PLC__SUCCESS);
