@@ -31,7 +31,7 @@ namespace orv::plc {
 // While a thread mirrors its twin, its periods go by the twin's messages and not by the clock, so its limits would
 // stop the I/O falsely once another thread of the process has taken over. They stand lifted until it takes over.
 
-/// Lifts the limits of the list's own objects. The list may be null.
+/// Lifts the limits of the list's own objects, also of a thread that has stopped. The list may be null.
 void lift_cycle_limits(lst_sEntry* lh);
 
 /// Supervision of a scan that mirrored the twin: counts the own objects' cycles, with their limits left lifted, and

@@ -93,6 +93,9 @@ void* plc_thread(void* record) {
   start_periods(thread);
 
   while (!thread.exit) scan(&thread);
+
+  // Other threads would take one that has stopped on order for one that has stalled, and break the node.
+  lift_cycle_limits(thread.csup_lh);
   answer(thread, Phase::kEnded);
   return nullptr;
 }

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include "base/clock.h"
+#include "base/time.h"
 #include "db/gdb.h"
 #include "db/lock.h"
 #include "plc/init_flags.h"
@@ -163,6 +165,32 @@ TEST_F(PlcProcess, SavesOnlyWhenTheScansHaveEnded) {
 
   EXPECT_EQ(process.wait(20s), 0);
   EXPECT_EQ(get<orv_tInt32>("Counts-A.InitialValue"), count_of("A"));
+}
+
+TEST_F(PlcProcess, TakesNoThreadThatHasStoppedForAStalledOne) {
+  describe_counting();
+  threads[0]->ScanTime = 2;
+  const auto watchdog = plant.add<orv_sClass_CycleSup>("Node-Plc-B-Watchdog");
+  watchdog->MaxDelay = 0.05F;
+  watchdog->DelayAction = orv_eSupDelayActionEnum_StopIO;
+  load();
+  set("HoldA.InitialValue", 1);
+  standin::Subprocess& process = run("counting_plc", "Plc");
+  ASSERT_TRUE(keeps_counting("B"));
+
+  // A is in its first period, and will end its scan in time, after B has stopped for good.
+  qcom_SignalOr(nullptr, &qcom_cQini, orv::plc::kStop);
+  ASSERT_TRUE(eventually([&] {
+    const orv_tTime limit{watchdog->NextLimit.tv_sec, watchdog->NextLimit.tv_nsec};
+    const orv_tTime now = orv::monotonic_now();
+    return time_Acomp_NE(&now, &limit) > 0;
+  }));
+  set("HoldA.ActualValue", 0);
+
+  EXPECT_EQ(process.wait(20s), 0);
+  EXPECT_EQ(count_of("A"), 1);
+  EXPECT_EQ(get<orv_tBoolean>("Node.EmergBreakTrue"), 0U);
+  EXPECT_EQ(logged("CycleSup delayed"), 0);
 }
 
 TEST_F(PlcProcess, AStalledThreadBreaksTheNodeAndDoesNotHoldUpTheStop) {
