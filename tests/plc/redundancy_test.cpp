@@ -174,14 +174,23 @@ TEST_F(Redundancy, TheTableFollowsComponentsSubclassesAndSharedMounts) {
   unplaced->ActualValue = 0;
 
   ASSERT_EQ(redu_create_table(thread.redu), REDU__TABLECREATED);
-  EXPECT_EQ(printed_table(),
-            "    0     4 Plant:Line.Speed\n"
-            "    4     8 Plant:Line.Limits\n"
-            "   12     8 Plant:Line.Speed\n"
-            "   20     4 Plant:Line.Counts[0].ActualValue\n"
-            "   24     4 Plant:Line.Counts[1].ActualValue\n"
-            "   28     4 Shared:Level.ActualValue\n");
+  const std::string expected =
+      "    0     4 Plant:Line.Speed\n"
+      "    4     8 Plant:Line.Limits\n"
+      "   12     8 Plant:Line.Speed\n"
+      "   20     4 Plant:Line.Counts[0].ActualValue\n"
+      "   24     4 Plant:Line.Counts[1].ActualValue\n"
+      "   28     4 Shared:Level.ActualValue\n";
+  EXPECT_EQ(printed_table(), expected);
   EXPECT_EQ(thread.redu->t[0].p, &line->Super.Speed);
+
+  // A twin of the same load takes the table as it stands.
+  orv::ByteView message;
+  redu_send_table(thread.redu, &message);
+  const std::vector<std::uint8_t> sent_table(message.begin(), message.end());
+  redu_free_table(thread.redu);
+  EXPECT_EQ(redu_receive_table(thread.redu, sent_table), REDU__TABLERECEIVED);
+  EXPECT_EQ(printed_table(), expected);
 }
 
 TEST_F(Redundancy, ATableEndsAtAnAliasOfAnAncestorAndFailsAtAMissingObject) {
