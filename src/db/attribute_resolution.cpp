@@ -1,5 +1,7 @@
 // Resolving an attribute within a class, from its name or from a reference.
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "base/text.h"
 #include "db/internal.h"
@@ -169,7 +171,11 @@ class ReferenceWalk {
       if (attribute == nullptr) break;
 
       start_ += attribute->offs;
-      if (!is_transparent(*cp, *attribute)) append_name(*attribute);
+      if (is_transparent(*cp, *attribute)) {
+        passed_[passed_count_++] = {cp, attribute};
+      } else {
+        name_attribute(*attribute);
+      }
 
       if (!is_of_class_type(attribute->flags, attribute->tid) || designates(*attribute)) return finish(*attribute);
 
@@ -213,6 +219,30 @@ class ReferenceWalk {
     return attribute.size == aref_.Size || (aref_.Size == 0 && aref_.Offset == start_);
   }
 
+  static const cdh_sObjName& name_of(const gdb_sAttribute& attribute) {
+    return record_at<gdb_sObject>(attribute.aor)->g.f.name;
+  }
+
+  /// A name is looked for in a class before its superclasses: a subclass that uses the name of an inherited
+  /// attribute for one of its own would take it.
+  bool is_taken_by_subclass(const gdb_sAttribute& attribute) const {
+    const std::string_view name = text_of(name_of(attribute).norm);
+    return std::ranges::any_of(std::span(passed_).first(passed_count_), [&](const Passed& passed) {
+      return std::ranges::any_of(attributes_of(*passed.holder),
+                                 [&](const gdb_sAttribute& own) { return text_of(name_of(own).norm) == name; });
+    });
+  }
+
+  /// Names an attribute of the current nesting level, with the superclass attributes passed on the way where a
+  /// subclass would take its name.
+  void name_attribute(const gdb_sAttribute& attribute) {
+    if (is_taken_by_subclass(attribute)) {
+      for (const Passed& passed : std::span(passed_).first(passed_count_)) append_name(*passed.super);
+    }
+    append_name(attribute);
+    passed_count_ = 0;
+  }
+
   void append_name(const gdb_sAttribute& attribute) {
     if (named_) append_text(result_.name, ".");
     if (!append_text(result_.name, own_name(*record_at<gdb_sObject>(attribute.aor)))) result_.name_is_cut = true;
@@ -244,10 +274,18 @@ class ReferenceWalk {
     return GDH__SUCCESS;
   }
 
+  /// A superclass attribute that was not named, and the class that holds it.
+  struct Passed {
+    const gdb_sClass* holder;
+    const gdb_sAttribute* super;
+  };
+
   mvol_sAttribute& result_;
   const orv_sAttrRef& aref_;
   orv_tUInt32 start_ = 0;  ///< Of the current attribute, in the object's body.
   bool named_ = false;
+  std::array<Passed, kMaxNesting> passed_{};  ///< Since the last name, at most one for each step of the walk.
+  std::size_t passed_count_ = 0;
 };
 
 }  // namespace

@@ -86,6 +86,28 @@ TEST_F(Names, StepIntoAndOutOfAttributeObjects) {
   EXPECT_EQ(gdh_AttrArefToObjectAref(&step, &step), GDH__NOATTR);
 }
 
+TEST_F(Names, OfInheritedAttributesSaySuperWhereASubclassUsesTheName) {
+  load();
+  // Pump declares Value, and Motor declares value: an inherited name without "Super." would find one of those.
+  for (const char* name : {"Line-Pump.Super.value", "Line-Pump.Super.Super", "Line-Pump.Super.Super.Value",
+                           "Line-Motor.Super.Value", "Line-Pump.Label", "Line-Pump.Main.Speed"}) {
+    const orv_sAttrRef inherited = aref(name);
+    EXPECT_EQ(name_of(inherited), name);
+    const orv_sAttrRef again = aref(name_of(inherited));
+    EXPECT_EQ(again.Offset, inherited.Offset) << name;
+    EXPECT_EQ(again.Size, inherited.Size) << name;
+  }
+
+  const orv_sAttrRef machine = aref("Line-Pump.Super.Super");
+  orv_sAttrRef found{};
+  ASSERT_TRUE(ok(gdh_ArefANameToAref(&machine, "Value", &found)));
+  EXPECT_EQ(found.Offset, offsetof(Pump, Super.Super.Value));
+  const orv_sAttrRef value = aref("Line-Pump.Super.Super.Value");
+  ASSERT_TRUE(ok(gdh_AttrArefToObjectAref(&value, &found)));
+  EXPECT_EQ(found.Offset, offsetof(Pump, Super.Super));
+  EXPECT_EQ(found.Size, sizeof(Machine));
+}
+
 TEST_F(Names, OfClassesAndTheirAttributesNeedNoObject) {
   load();
   orv_tCid cid = 0;

@@ -175,7 +175,7 @@ TEST_F(Redundancy, TheTableFollowsComponentsSubclassesAndSharedMounts) {
 
   ASSERT_EQ(redu_create_table(thread.redu), REDU__TABLECREATED);
   const std::string expected =
-      "    0     4 Plant:Line.Speed\n"
+      "    0     4 Plant:Line.Super.Speed\n"
       "    4     8 Plant:Line.Limits\n"
       "   12     8 Plant:Line.Speed\n"
       "   20     4 Plant:Line.Counts[0].ActualValue\n"
