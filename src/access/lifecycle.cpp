@@ -63,7 +63,8 @@ orv_tStatus gdh_RenameObject(orv_tOid oid, const char* name) {
   orv_tStatus sts = GDH__SUCCESS;
   cdh_sParseName parsed;
   if (!cdh_ParseName(&sts, &parsed, orv_cNOid, name, 0)) return GDH__BADNAME;
-  if (parsed.nObject != 1 || (parsed.flags & cdh_mName_idString)) return GDH__BADNAME;
+  // An attribute part would be dropped, and the object given a name other than the one asked for.
+  if (parsed.nObject != 1 || parsed.nAttribute != 0 || (parsed.flags & cdh_mName_idString)) return GDH__BADNAME;
 
   const db::ScopeLock lock;
   dvol_RenameObject(&sts, oid, &parsed);

@@ -134,6 +134,7 @@ TEST_F(Lifecycle, RefusesWhatMakesNoSense) {
   EXPECT_EQ(gdh_MoveObject({0, kDynamic}, object), GDH__NOTMOVABLE);
   EXPECT_EQ(gdh_MoveObject(object, line), GDH__SAMEVOLUME);
   EXPECT_EQ(gdh_RenameObject(object, "Two-Segments"), GDH__BADNAME);
+  EXPECT_EQ(gdh_RenameObject(object, "Object2.Speed"), GDH__BADNAME);
   EXPECT_EQ(gdh_RenameObject(object, "_O0.1.2.3:45"), GDH__BADNAME);
   EXPECT_EQ(gdh_RenameObject(drive.oid(), "Static"), GDH__STATICVOL);
   EXPECT_EQ(name_of(object), "Object");
