@@ -29,6 +29,8 @@ orv_tStatus gdh_CreateObject(const char* name, orv_tCid cid, unsigned size, orv_
   cdh_sParseName parsed;
   if (!cdh_ParseName(&sts, &parsed, orv_cNOid, name, 0)) return sts;
   if (parsed.flags & cdh_mName_idString) return GDH__NOSUCHOBJ;
+  // The object would get the name's object part only, and the name asked for would denote no object.
+  if (parsed.nAttribute != 0) return GDH__BADNAME;
 
   const db::ScopeLock lock;
   if (const gdb_sObject* object = dvol_CreateObject(&sts, &parsed, cid, size, req_oid)) *oid = object->g.oid;

@@ -120,6 +120,7 @@ TEST_F(Lifecycle, RefusesWhatMakesNoSense) {
   EXPECT_EQ(create("Top", &oid), GDH__STATICVOL);
   EXPECT_EQ(create("Line-Child", &oid), GDH__STATICVOL);
   EXPECT_EQ(create("Dyn:", &oid), GDH__BADNAME);
+  EXPECT_EQ(create("Dyn:Part.Speed", &oid), GDH__BADNAME);
   EXPECT_EQ(create("Dyn:Nothing-Child", &oid), GDH__BADPARENT);
   EXPECT_EQ(create("Dyn:OBJECT", &oid), GDH__DUPLNAME);
   EXPECT_EQ(create("_O0.1.2.3:45", &oid), GDH__NOSUCHOBJ);
