@@ -1,4 +1,5 @@
 // The command and file calls when the heap runs out on the way.
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -75,10 +76,12 @@ TEST(HeapShortage, EachCallGivesItsFailureAtEveryAllocationThatFails) {
     }
   }
 
-  // The next name of a series needs no heap at all.
+  // The next name of a series needs no heap at all, even one too long for a string to hold without it, and even when
+  // it is counted on in place.
+  std::strcpy(name, "ConveyorSection99");
   const test::HeapShortage shortage;
-  EXPECT_EQ(cdh_NextObjectName(name, "Pump99"), CDH__SUCCESS);
-  EXPECT_STREQ(name, "Pump100");
+  EXPECT_EQ(cdh_NextObjectName(name, name), CDH__SUCCESS);
+  EXPECT_STREQ(name, "ConveyorSection100");
   EXPECT_FALSE(shortage.has_struck());
 }
 
