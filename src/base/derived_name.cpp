@@ -49,11 +49,9 @@ orv_tStatus cdh_NextObjectName(char* t, const char* s) {
   const bool carries = name.find_first_not_of('9', stem.size()) == std::string_view::npos;
   if (name.size() + (carries ? 1 : 0) >= sizeof(orv_tObjName)) return CDH__NAMELEN;
 
-  // Built aside, without the heap, as `t` may be `s`.
-  orv_tObjName next;
-  str_Strcpy(next, s);
-  increment(next + stem.size(), count);
-  str_Strcpy(t, next);
+  // The copy may be in place: `t` may be `s`.
+  str_Strcpy(t, s);
+  increment(t + stem.size(), count);
   return CDH__SUCCESS;
 }
 
