@@ -4,7 +4,6 @@
 #include <set>
 #include <string_view>
 
-#include "base/out_of_memory.h"
 #include "base/text.h"
 #include "classes/identities.h"
 #include "remote/field.h"
@@ -109,16 +108,12 @@ orv_tStatus check_definition(const ClassDefinition& definition) {
   if (volume != nullptr && !takes_classes(*volume)) return GDH__NOSUCHCLASS;
   if (!has_room_for_bodies(definition)) return GDH__SIZE;
 
-  // The checks keep their own sets of what they have seen, on the heap; nothing is changed before they all pass.
-  const auto is_sound = [&] {
-    const bool sound = (volume != nullptr || is_free_volume_name(definition.volume_name)) &&
-                       defines(definition.head.co, orv_eClass_ClassDef, definition.cid) &&
-                       defines(definition.head.bo, orv_eClass_ObjBodyDef, definition.cid) &&
-                       has_free_identities(definition) && has_free_names(definition) && has_sound_layout(definition) &&
-                       !contains_itself(definition);
-    return sound ? GDH__SUCCESS : NET__XDRFAILED;
-  };
-  return unless_out_of_memory(is_sound, GDH__INSVIRMEM);
+  const bool sound = (volume != nullptr || is_free_volume_name(definition.volume_name)) &&
+                     defines(definition.head.co, orv_eClass_ClassDef, definition.cid) &&
+                     defines(definition.head.bo, orv_eClass_ObjBodyDef, definition.cid) &&
+                     has_free_identities(definition) && has_free_names(definition) && has_sound_layout(definition) &&
+                     !contains_itself(definition);
+  return sound ? GDH__SUCCESS : NET__XDRFAILED;
 }
 
 }  // namespace orv::remote

@@ -19,8 +19,7 @@ struct ClassDefinition {
 };
 
 /// With the database lock. Success if all the definition's objects can be made and linked. Else `GDH__SIZE` for a body
-/// that is too small, `GDH__NOSUCHCLASS` if its volume is here but takes no classes, `GDH__INSVIRMEM` if the heap runs
-/// out, and `NET__XDRFAILED`.
+/// that is too small, `GDH__NOSUCHCLASS` if its volume is here but takes no classes, and `NET__XDRFAILED`.
 orv_tStatus check_definition(const ClassDefinition& definition);
 
 }  // namespace orv::remote
