@@ -160,6 +160,15 @@ void activate(sub_sClient& client, gdb_sNode& server, Orders& orders) {
   }
 }
 
+/// Puts each client of `list` back on the list of the node that it is counted on.
+void return_to_their_nodes(const pool_sQlink& list) {
+  while (sub_sClient* client = clients_in(list).first()) {
+    gdb_sNode* node = db::node_by_id(nullptr, client->nid);
+    if (node == nullptr) kModule.bugcheck(GDH__WEIRD, "");
+    move_to(node->subc_lh, *client);
+  }
+}
+
 }  // namespace
 
 sub_sClient* subc_Create(const char* name, const orv_sAttrRef* arp, pool_sQlink* lh) {
@@ -204,11 +213,7 @@ void subc_ActivateList(pool_sQlink* lh, orv_tOid oid) {
   };
   unless_out_of_memory(activate_all,
                        [] { errh_Error("subc_ActivateList: out of memory, subscriptions not activated"); });
-  while (sub_sClient* client = clients_in(*waiting).first()) {
-    gdb_sNode* node = db::node_by_id(nullptr, client->nid);
-    if (node == nullptr) kModule.bugcheck(GDH__WEIRD, "");
-    move_to(node->subc_lh, *client);
-  }
+  return_to_their_nodes(*waiting);
   pool_Free(nullptr, gdbroot->pool, waiting);
   orders.send_rest();
 }
