@@ -1,4 +1,5 @@
 #include <array>
+#include <iterator>
 
 #include <gmock/gmock.h>
 
@@ -181,10 +182,8 @@ TEST_F(Subscriptions, AClientThatIsCancelledWhileItIsResolvedIsSkipped) {
 TEST_F(Subscriptions, ClientsThatAShortHeapLeavesUnorderedStayCountedOnTheirNode) {
   connect();
   const auto listed = [](const gdb_sNode& node) {
-    std::size_t count = 0;
-    for (const sub_sClient* client : shm::members(gdbroot->pool, &node.subc_lh, &sub_sClient::subc_ll))
-      count += client != nullptr;
-    return count;
+    const auto clients = shm::members(gdbroot->pool, &node.subc_lh, &sub_sClient::subc_ll);
+    return static_cast<std::size_t>(std::ranges::distance(clients.begin(), clients.end()));
   };
 
   const void* const names[] = {"Mill:Tank.Value", "Mill:Tank.Range"};
