@@ -105,6 +105,25 @@ std::string path_from(const cdh_sParseName& name, orv_tUInt32 first) {
   return path;
 }
 
+/// Asks the owner of `volume` for the object that the segments of `name` from `index` on name.
+gdb_sObject* fetch_by_name(orv_tStatus* sts, gdb_sVolume& volume, const cdh_sParseName& name, orv_tUInt32 index,
+                           vol_mTrans trans) {
+  const std::string path = path_from(name, index);
+  const auto length = static_cast<orv_tUInt32>(protocol::padded(path.size() + 1));
+  orv_tStatus status;
+  Request<net_sNameToObject> request(status, net_eMsg_nameToObject, kNameRequestSize + length);
+  if (!request) return report(sts, status, nullptr);
+
+  request->poid = name.object[index].poid;
+  request->trans = trans;
+  request->lcount = request->rcount = kNeighbours / 2;
+  request->len = length;
+  copy_text({request->name, length}, path);
+
+  gdb_sObject* object = fetch(status, volume, request);
+  return report(sts, status, object);
+}
+
 /// Null if `object` is not a cached copy.
 gdb_sVolume* caching_volume(const gdb_sObject* object) {
   db::require_lock(kModule);
@@ -127,22 +146,7 @@ gdb_sObject* cvolc_NameToObject(orv_tStatus* sts, gdb_sObject* p_op, cdh_sParseN
   if (volume == nullptr) return report(sts, GDH__NOSUCHOBJ, nullptr);
 
   // Objects loaded before the heap ran out stay cached, whole, as when the cache has no more room.
-  const auto ask = [&]() -> gdb_sObject* {
-    const std::string path = path_from(*pn, index);
-    const auto length = static_cast<orv_tUInt32>(protocol::padded(path.size() + 1));
-    orv_tStatus status;
-    Request<net_sNameToObject> request(status, net_eMsg_nameToObject, kNameRequestSize + length);
-    if (!request) return report(sts, status, nullptr);
-
-    request->poid = pn->object[index].poid;
-    request->trans = trans;
-    request->lcount = request->rcount = kNeighbours / 2;
-    request->len = length;
-    copy_text({request->name, length}, path);
-
-    gdb_sObject* object = fetch(status, *volume, request);
-    return report(sts, status, object);
-  };
+  const auto ask = [&] { return fetch_by_name(sts, *volume, *pn, index, trans); };
   return unless_out_of_memory(ask, [sts] { return report(sts, GDH__INSVIRMEM, nullptr); });
 }
 
