@@ -124,6 +124,21 @@ gdb_sObject* fetch_by_name(orv_tStatus* sts, gdb_sVolume& volume, const cdh_sPar
   return report(sts, status, object);
 }
 
+/// Asks the owner of `volume` for the object `oid`, with its neighbours on the side that `hint` names.
+gdb_sObject* fetch_by_identity(orv_tStatus* sts, gdb_sVolume& volume, orv_tOid oid, vol_mTrans trans, cvol_eHint hint) {
+  orv_tStatus status;
+  Request<net_sOidToObject> request(status, net_eMsg_oidToObject);
+  if (!request) return report(sts, status, nullptr);
+
+  request->oid = oid;
+  request->trans = trans;
+  request->lcount = hint == cvol_eHint_prev ? kNeighbours : 0;
+  request->rcount = hint == cvol_eHint_next ? kNeighbours : 0;
+
+  gdb_sObject* object = fetch(status, volume, request);
+  return report(sts, status, object);
+}
+
 /// Null if `object` is not a cached copy.
 gdb_sVolume* caching_volume(const gdb_sObject* object) {
   db::require_lock(kModule);
@@ -153,17 +168,9 @@ gdb_sObject* cvolc_NameToObject(orv_tStatus* sts, gdb_sObject* p_op, cdh_sParseN
 gdb_sObject* cvolc_OidToObject(orv_tStatus* sts, gdb_sVolume* vp, orv_tOid oid, vol_mTrans trans, cvol_eHint hint) {
   db::require_lock(kModule);
 
-  orv_tStatus status;
-  Request<net_sOidToObject> request(status, net_eMsg_oidToObject);
-  if (!request) return report(sts, status, nullptr);
-
-  request->oid = oid;
-  request->trans = trans;
-  request->lcount = hint == cvol_eHint_prev ? kNeighbours : 0;
-  request->rcount = hint == cvol_eHint_next ? kNeighbours : 0;
-
-  gdb_sObject* object = fetch(status, *vp, request);
-  return report(sts, status, object);
+  // As by name: what was loaded before the heap ran out stays cached.
+  const auto ask = [&] { return fetch_by_identity(sts, *vp, oid, trans, hint); };
+  return unless_out_of_memory(ask, [sts] { return report(sts, GDH__INSVIRMEM, nullptr); });
 }
 
 void cvolc_TouchObject(gdb_sObject* op) {

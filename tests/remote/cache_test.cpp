@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -321,6 +322,48 @@ TEST_F(Cache, ASubtreeIsFreedWholeEvenWhenTheHeapIsShort) {
       EXPECT_EQ(queue_of(held), gdb_mCo_cachePend) << is_short;
       EXPECT_EQ(queue_of(top), gdb_mCo_cachePend) << is_short;
     });
+  }
+}
+
+// Each allocation of a fetch fails in turn, by identity and by name: the fetch gives a status, and the next one finds
+// the object.
+TEST_F(Cache, AFetchOnAShortHeapGivesAStatus) {
+  struct Outcome {
+    bool found;
+    orv_tStatus sts;
+    bool struck;
+  };
+  const orv_tOid tank = add("Tank");
+  add("Tank-Pump");
+  connect();
+
+  const std::function<gdb_sObject*(orv_tStatus*)> fetches[] = {
+      [&](orv_tStatus* sts) { return fetch(tank, sts); },
+      [](orv_tStatus* sts) {
+        cdh_sParseName name;
+        cdh_ParseName(nullptr, &name, orv_cNOid, "Mill:Tank-Pump", 0);
+        return vol_NameToObject(sts, &name, gdb_mLo_allKinds, vol_mTrans_all);
+      },
+  };
+  for (const auto& fetch_one : fetches) {
+    int shortages = 0;
+    for (long allocations = 0;; ++allocations) {
+      const Outcome outcome = in_client([&] {
+        const db::ScopeLock lock;
+        orv_tStatus sts = GDH__SUCCESS;
+        const test::HeapShortage shortage(allocations);
+        const bool found = fetch_one(&sts) != nullptr;
+        return Outcome{found, sts, shortage.has_struck()};
+      });
+      if (!outcome.struck) {
+        EXPECT_TRUE(outcome.found);
+        break;
+      }
+      EXPECT_FALSE(outcome.found) << allocations;
+      EXPECT_EQ(outcome.sts, GDH__INSVIRMEM) << allocations;
+      ++shortages;
+    }
+    EXPECT_GT(shortages, 0);
   }
 }
 
