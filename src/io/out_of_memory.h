@@ -1,7 +1,6 @@
 // How an Init, and a call of the framework, turns an exhausted heap into a status instead of an exception.
 #pragma once
 
-#include <new>
 #include <utility>
 
 #include "base/codes.h"
@@ -21,11 +20,8 @@ orv_tStatus unless_out_of_memory(Step&& step, orv_tStatus status = IO__ERRINIDEV
 /// Makes a new `Data` in `local`, as `DriverData::emplace` does; null, and `local` empty, if the heap runs out.
 template <class Data, class... Arguments>
 Data* make_local(DriverData& local, Arguments&&... arguments) noexcept {
-  try {
-    return &local.emplace<Data>(std::forward<Arguments>(arguments)...);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return orv::unless_out_of_memory([&] { return &local.emplace<Data>(std::forward<Arguments>(arguments)...); },
+                                   static_cast<Data*>(nullptr));
 }
 
 }  // namespace orv::io
