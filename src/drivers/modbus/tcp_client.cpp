@@ -268,11 +268,11 @@ void mb_send_data(io_sRackLocal& local, const io_sRack& rack, Slave& slave, mb_t
 // Modbus_Master
 
 orv_tStatus IoAgentInit(io_tCtx, io_sAgent* ap) {
-  const auto make_local = [ap] {
+  const auto make_data = [ap] {
     ap->Local.emplace<io_sAgentLocal>().slaves = slaves_of(*ap, orv_eClass_Modbus_TCP_Slave);
     return IO__SUCCESS;
   };
-  return io::unless_out_of_memory(make_local, [ap] {
+  return io::unless_out_of_memory(make_data, [ap] {
     errh_Error("ERROR config Modbus Master %s - %s", ap->Name, "calloc");
     return IO__ERRINIDEVICE;
   });
