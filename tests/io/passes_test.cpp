@@ -195,6 +195,26 @@ TEST_F(Passes, TurnAnExhaustedHeapIntoAStatus) {
   EXPECT_EQ(trace.take(), "Read:A Read:R Read:C1 Read:C2 Write:C1 Write:C2 Write:R Write:A");
 }
 
+// A Swap method that runs out of heap, at each of its allocations in turn, fails its swap as an Init would.
+TEST_F(Passes, TurnAnExhaustedHeapInASwapIntoAStatus) {
+  add_small_tree();
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+
+  int shortages = 0;
+  for (long allocations = 0;; ++allocations) {
+    trace.take();
+    const HeapShortage shortage(allocations);
+    const orv_tStatus sts = swap_io(io_eEvent_IoCommSwap);
+    if (!shortage.has_struck()) {
+      EXPECT_EQ(sts, IO__SUCCESS);
+      break;
+    }
+    EXPECT_EQ(sts, IO__ERRINIDEVICE);
+    ++shortages;
+  }
+  EXPECT_GT(shortages, 0);
+}
+
 TEST_F(Passes, CallNothingButTheEmergencyBreakWhileIoIsStopped) {
   add_small_tree();
   ASSERT_EQ(init_io(), IO__SUCCESS);
