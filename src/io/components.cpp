@@ -75,34 +75,34 @@ bool hook_status(const Component& component) {
   return true;
 }
 
+orv_tStatus replace_symbol(orv_sAttrRef* chan, const orv_sAttrRef* sig) {
+  if (chan->Objid.vid != orv_cIoConnectVolume) return IO__SUCCESS;
+
+  Component component;
+  if (const orv_tStatus sts = find_component(*sig, &component); failed(sts)) return sts;
+
+  const std::string ioconnect_name = component.name + ".IoConnect";
+  if (cdh_ObjidIsNull(component.io_object.Objid)) {
+    errh_Info("IO init: Object is not connected '%s'", ioconnect_name.c_str());
+    return IO__NOTCONNECTED;
+  }
+
+  orv_tCid cid;
+  if (const orv_tStatus sts = gdh_GetAttrRefTid(&component.io_object, &cid); failed(sts)) return sts;
+  if (cid != chan->Objid.oix) {
+    errh_Info("IO init:  class of connected object '%s'", ioconnect_name.c_str());
+    return IO__CONNECTEDCLASS;
+  }
+
+  chan->Objid = component.io_object.Objid;
+  chan->Offset += component.io_object.Offset;
+  return IO__REPLACED;
+}
+
 }  // namespace
 
 orv_tStatus io_replace_symbol(orv_sAttrRef* chan, const orv_sAttrRef* sig) {
-  return io::unless_out_of_memory(
-      [&] {
-        if (chan->Objid.vid != orv_cIoConnectVolume) return IO__SUCCESS;
-
-        Component component;
-        if (const orv_tStatus sts = find_component(*sig, &component); failed(sts)) return sts;
-
-        const std::string ioconnect_name = component.name + ".IoConnect";
-        if (cdh_ObjidIsNull(component.io_object.Objid)) {
-          errh_Info("IO init: Object is not connected '%s'", ioconnect_name.c_str());
-          return IO__NOTCONNECTED;
-        }
-
-        orv_tCid cid;
-        if (const orv_tStatus sts = gdh_GetAttrRefTid(&component.io_object, &cid); failed(sts)) return sts;
-        if (cid != chan->Objid.oix) {
-          errh_Info("IO init:  class of connected object '%s'", ioconnect_name.c_str());
-          return IO__CONNECTEDCLASS;
-        }
-
-        chan->Objid = component.io_object.Objid;
-        chan->Offset += component.io_object.Offset;
-        return IO__REPLACED;
-      },
-      IO__ALLOC);
+  return io::unless_out_of_memory([&] { return replace_symbol(chan, sig); }, IO__ALLOC);
 }
 
 int io_connect_status(const orv_sAttrRef* sig_aref, const orv_sAttrRef*) {

@@ -81,33 +81,34 @@ void print_table(const orv_sClassBinding* table) {
   }
 }
 
+orv_tStatus find_methods(orv_tCid cid, io_eType type, io_tMethod* Init, io_tMethod* Close, io_tMethod* Read,
+                         io_tMethod* Write, io_tMethod* Swap) {
+  const std::pair<const char*, io_tMethod*> actions[] = {
+      {"Init", Init}, {"Close", Close}, {"Read", Read}, {"Write", Write}, {"Swap", Swap}};
+  for (const auto& [action, method] : actions) {
+    if (method != nullptr) *method = nullptr;
+  }
+
+  const orv_sClassBinding* last_row = nullptr;
+  for (const auto& [action, method] : actions) {
+    std::optional<std::string> name;
+    if (const orv_tStatus sts = find_method_name(cid, type, action, &name); failed(sts)) return sts;
+    if (!name) continue;
+
+    const std::size_t dash = name->find('-');
+    last_row = find_row(name->substr(0, dash));
+    if (last_row != nullptr && dash != std::string::npos && method != nullptr) {
+      *method = find_entry(*last_row, name->substr(dash + 1));
+    }
+  }
+  return last_row != nullptr ? IO__SUCCESS : IO__NOMETHOD;
+}
+
 }  // namespace
 
 orv_tStatus io_FindMethods(orv_tCid cid, io_eType type, io_tMethod* Init, io_tMethod* Close, io_tMethod* Read,
                            io_tMethod* Write, io_tMethod* Swap) {
-  return io::unless_out_of_memory(
-      [&] {
-        const std::pair<const char*, io_tMethod*> actions[] = {
-            {"Init", Init}, {"Close", Close}, {"Read", Read}, {"Write", Write}, {"Swap", Swap}};
-        for (const auto& [action, method] : actions) {
-          if (method != nullptr) *method = nullptr;
-        }
-
-        const orv_sClassBinding* last_row = nullptr;
-        for (const auto& [action, method] : actions) {
-          std::optional<std::string> name;
-          if (const orv_tStatus sts = find_method_name(cid, type, action, &name); failed(sts)) return sts;
-          if (!name) continue;
-
-          const std::size_t dash = name->find('-');
-          last_row = find_row(name->substr(0, dash));
-          if (last_row != nullptr && dash != std::string::npos && method != nullptr) {
-            *method = find_entry(*last_row, name->substr(dash + 1));
-          }
-        }
-        return last_row != nullptr ? IO__SUCCESS : IO__NOMETHOD;
-      },
-      IO__ALLOC);
+  return io::unless_out_of_memory([&] { return find_methods(cid, type, Init, Close, Read, Write, Swap); }, IO__ALLOC);
 }
 
 bool io_CheckClassIoType(io_eType type, orv_tCid cid) {
