@@ -7,13 +7,13 @@
 #include <climits>
 
 #include "base/errh.h"
+#include "base/out_of_memory.h"
 #include "base/text.h"
 #include "drivers/profinet/event_thread.h"
 #include "drivers/profinet/requests.h"
 #include "drivers/profinet/service_channel.h"
 #include "drivers/socket.h"
 #include "io/driver.h"
-#include "io/out_of_memory.h"
 
 namespace orv::profinet {
 namespace {
@@ -174,12 +174,8 @@ void StartUp::fail(T_PNAK_RESULT result, const char* complaint) {
 
 void start_up(io_sAgentLocal& local, io_sAgent& agent) {
   // Without the memory to start, the bus has failed as when the stack refuses; the thread still serves until Close.
-  io::unless_out_of_memory(
-      [&] {
-        StartUp(local, agent).run();
-        return IO__SUCCESS;
-      },
-      [&] { return io::body_of<orv_sClass_PnControllerSoftingPNAK>(agent).Status = PB__INITFAIL; });
+  unless_out_of_memory([&] { StartUp(local, agent).run(); },
+                       [&] { io::body_of<orv_sClass_PnControllerSoftingPNAK>(agent).Status = PB__INITFAIL; });
 }
 
 }  // namespace orv::profinet
