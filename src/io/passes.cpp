@@ -88,9 +88,8 @@ orv_tStatus create_context(io_mProcess process, orv_tOid thread, io_tCtx* ctx, i
                                            .IOHandler = handler,
                                            .ScanTime = scan_time})
              .release();
-  if (purpose == TreePurpose::kScan) {
-    if (const orv_tStatus sts = io_InitSupLst(&(*ctx)->SupCtx, scan_time); failed(sts)) return sts;
-  }
+  if (purpose == TreePurpose::kScan) sts = io_InitSupLst(&(*ctx)->SupCtx, scan_time);
+  if (failed(sts)) return sts;
 
   return is_stopped(**ctx) ? IO__IS_STOPPED : build_tree(**ctx, node, purpose);
 }
