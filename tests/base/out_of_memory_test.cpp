@@ -57,23 +57,14 @@ TEST(HeapShortage, EachCallGivesItsFailureAtEveryAllocationThatFails) {
     commands_run = 0;
     const orv_tStatus normal = c.call();
     const int normal_runs = commands_run;
-    for (long allocations = 0;; ++allocations) {
-      commands_run = 0;
-      orv_tStatus sts = 0;
-      bool struck = false;
-      {
-        const test::HeapShortage shortage(allocations);
-        sts = c.call();
-        struck = shortage.has_struck();
-      }
-      if (!struck) {
-        EXPECT_EQ(sts, normal) << c.name;
-        EXPECT_EQ(commands_run, normal_runs) << c.name;
-        break;
-      }
-      EXPECT_EQ(sts, c.shortage) << c.name << " after " << allocations;
+    commands_run = 0;
+    const orv_tStatus sts = test::fail_each_allocation(c.call, [&](orv_tStatus short_sts, long allocations) {
+      EXPECT_EQ(short_sts, c.shortage) << c.name << " after " << allocations;
       EXPECT_EQ(commands_run, 0) << c.name << ": a command that could not be read ran";
-    }
+      commands_run = 0;
+    });
+    EXPECT_EQ(sts, normal) << c.name;
+    EXPECT_EQ(commands_run, normal_runs) << c.name;
   }
 
   // The next name of a series needs no heap at all, even one too long for a string to hold without it, and even when

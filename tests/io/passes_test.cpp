@@ -170,23 +170,18 @@ TEST_F(Passes, TurnAnExhaustedHeapIntoAStatus) {
   add_point<AiPoint>("Node-A-R-C1-Level");
   ASSERT_EQ(init_io(), IO__SUCCESS);
 
-  std::set<orv_tStatus> failures;
-  for (long allocations = 0;; ++allocations) {
+  const auto start_afresh = [&] {
     if (ctx != nullptr) close_io();
     trace.take();
-    orv_tStatus sts = IO__SUCCESS;
-    bool struck = false;
-    {
-      const HeapShortage shortage(allocations);
-      sts = io_init(io_mProcess_Plc, thread, &ctx, 0, kScanTime);
-      struck = shortage.has_struck();
-    }
-    if (!struck) {
-      EXPECT_EQ(sts, IO__SUCCESS);
-      break;
-    }
-    if (orv::failed(sts)) failures.insert(sts);
-  }
+  };
+  std::set<orv_tStatus> failures;
+  start_afresh();
+  const orv_tStatus sts = fail_each_allocation([&] { return io_init(io_mProcess_Plc, thread, &ctx, 0, kScanTime); },
+                                               [&](orv_tStatus short_sts, long) {
+                                                 if (orv::failed(short_sts)) failures.insert(short_sts);
+                                                 start_afresh();
+                                               });
+  EXPECT_EQ(sts, IO__SUCCESS);
   EXPECT_TRUE(failures.contains(IO__ALLOC));
   EXPECT_TRUE(failures.contains(IO__ERRINIDEVICE));
 
@@ -201,17 +196,14 @@ TEST_F(Passes, TurnAnExhaustedHeapInASwapIntoAStatus) {
   ASSERT_EQ(init_io(), IO__SUCCESS);
 
   int shortages = 0;
-  for (long allocations = 0;; ++allocations) {
-    trace.take();
-    const HeapShortage shortage(allocations);
-    const orv_tStatus sts = swap_io(io_eEvent_IoCommSwap);
-    if (!shortage.has_struck()) {
-      EXPECT_EQ(sts, IO__SUCCESS);
-      break;
-    }
-    EXPECT_EQ(sts, IO__ERRINIDEVICE);
-    ++shortages;
-  }
+  trace.take();
+  const orv_tStatus sts = fail_each_allocation([&] { return swap_io(io_eEvent_IoCommSwap); },
+                                               [&](orv_tStatus short_sts, long) {
+                                                 EXPECT_EQ(short_sts, IO__ERRINIDEVICE);
+                                                 ++shortages;
+                                                 trace.take();
+                                               });
+  EXPECT_EQ(sts, IO__SUCCESS);
   EXPECT_GT(shortages, 0);
 }
 

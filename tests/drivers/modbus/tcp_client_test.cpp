@@ -81,16 +81,12 @@ TEST_F(TcpClient, MasterWithoutMemoryForItsDataFailsItsInit) {
   io_sAgent& agent = agent_record(master.oid());
 
   int shortages = 0;
-  for (long allocations = 0;; ++allocations) {
-    const HeapShortage shortage(allocations);
-    const orv_tStatus sts = agent.Init(ctx, &agent);
-    if (!shortage.has_struck()) {
-      EXPECT_EQ(sts, IO__SUCCESS);
-      break;
-    }
-    EXPECT_EQ(sts, IO__ERRINIDEVICE);
-    ++shortages;
-  }
+  const orv_tStatus sts = fail_each_allocation([&] { return agent.Init(ctx, &agent); },
+                                               [&](orv_tStatus short_sts, long) {
+                                                 EXPECT_EQ(short_sts, IO__ERRINIDEVICE);
+                                                 ++shortages;
+                                               });
+  EXPECT_EQ(sts, IO__SUCCESS);
   EXPECT_GT(shortages, 0);
   EXPECT_EQ(log.count("E ERROR config Modbus Master Plant:Node-M - calloc"), shortages);
 }
