@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "access/gdh.h"
 #include "base/cdh.h"
@@ -37,9 +38,69 @@ std::optional<Area> area_of(orv_tCid cid) {
   return std::nullopt;
 }
 
-bool is_local(orv_tOid oid) {
+/// Where a row's object lies, as far as this node can tell.
+enum class Place {
+  kHere,       ///< In a volume loaded on this node.
+  kCached,     ///< A copy of another node's object.
+  kElsewhere,  ///< Not found: another node's, which may serve it later.
+  kNowhere,    ///< Not found, and no other node's to serve: a null identity, or one of this node's own volumes.
+};
+
+bool is_own_volume(orv_tVid vid) {
+  gdh_sVolumeInfo volume{};
+  orv_tNid node = 0;
+  return ok(gdh_GetVolumeInfo(vid, &volume)) && ok(gdh_GetNodeIndex(&node)) && volume.nid == node;
+}
+
+Place locate(orv_tOid oid) {
   orv_tBoolean local = false;
-  return ok(gdh_GetObjectLocation(oid, &local)) && local;
+  if (ok(gdh_GetObjectLocation(oid, &local))) return local ? Place::kHere : Place::kCached;
+  return oid == orv_cNOid || is_own_volume(oid.vid) ? Place::kNowhere : Place::kElsewhere;
+}
+
+void log_unbound(const plc_t_rtdbref& row, orv_tStatus sts) {
+  errh_Error("plc_rtdbref object %s, %m", cdh_ObjidToString(row.AttrRef.Objid, false), sts);
+}
+
+/// The plain name of a class, or its identity as text if this node does not know it.
+std::string name_of(orv_tCid cid) {
+  orv_tObjName name = "";
+  gdh_ObjidToName(cdh_ClassIdToObjid(cid), name, sizeof name, cdh_mName_object);
+  return name;
+}
+
+bool is_or_inherits(orv_tCid cid, orv_tCid ancestor, orv_tOid oid) {
+  while (cid != ancestor) {
+    if (failed(gdh_GetSuperClass(cid, &cid, oid))) return false;
+  }
+  return true;
+}
+
+/// A signal's index counts in the area of its class, so a row of a signal class must name a signal of that class or of
+/// a subclass. The class of another node's signal is checked when this node has a copy of it.
+bool names_its_class(const plc_t_rtdbref& row, Place place) {
+  orv_tTid cid = orv_cNCid;
+  if (const orv_tStatus sts = gdh_GetAttrRefTid(&row.AttrRef, &cid); failed(sts)) {
+    // Another node's class is asked of that node, which may be down; its signal is then bound as the row says.
+    if (place == Place::kCached) return true;
+    log_unbound(row, sts);
+    return false;
+  }
+  if (is_or_inherits(cid, row.ObjType, row.AttrRef.Objid)) return true;
+
+  errh_Error("plc_rtdbref object %s of class %s bound as %s", cdh_ObjidToString(row.AttrRef.Objid, false),
+             name_of(cid).c_str(), name_of(row.ObjType).c_str());
+  return false;
+}
+
+/// False, once that is logged, for a row that names nothing, or a signal of another class than its own.
+bool may_bind(const plc_t_rtdbref& row, Place place) {
+  if (place == Place::kNowhere) {
+    // For one of this node's own volumes the location call says GDH__NOTMOUNTED, as of an object it would fetch.
+    log_unbound(row, GDH__NOSUCHOBJ);
+    return false;
+  }
+  return place == Place::kElsewhere || !area_of(row.ObjType) || names_its_class(row, place);
 }
 
 bool is_disabled(const orv_sAttrRef& aref) {
@@ -137,7 +198,10 @@ orv_tStatus plc_rtdbref(const plc_t_rtdbref* LinkArray, plc_sThread* tp) {
   for (const plc_t_rtdbref* row = LinkArray; row->Pointer != nullptr; ++row) {
     *row->Pointer = nullptr;
 
-    const bool local = is_local(row->AttrRef.Objid);
+    const Place place = locate(row->AttrRef.Objid);
+    if (!may_bind(*row, place)) continue;
+
+    const bool local = place == Place::kHere;
     if (row->UseCode == plc_eUse_Object) {
       bind_object(*row, local);
     } else {

@@ -1,5 +1,8 @@
+#include <memory>
+
 #include "db/gdb.h"
 #include "tests/plc/plc_test.h"
+#include "tests/support/network_test.h"
 
 namespace test {
 namespace {
@@ -149,6 +152,53 @@ TEST_F(Binding, LogsARowThatFailsAndGoesOn) {
                                        StartsWith("E plc_RefObjidAttr(oid:0.1.1.2:22,aname:ActualValue) , %GDH-")));
 }
 
+TEST_F(Binding, RefusesARowThatNamesNothingOrASignalOfAnotherClass) {
+  plant.add_volume("Work", 0x00010201, orv_eClass_DynamicVolume);
+  const orv_sAttrRef input = plant.add<orv_sClass_Ai>("In", {.oix = 21}).aref();
+  plant.add<orv_sClass_Av>("Value");
+  prepare();
+
+  const struct {
+    orv_sAttrRef aref;
+    orv_tCid cid;
+    plc_eUse use;
+    const char* line;
+  } rows[] = {
+      {cdh_ObjidToAref({99, 0x00010102}), orv_eClass_Iv, plc_eUse_Read,
+       "E plc_rtdbref object 0.1.1.2:99, %GDH-E-NOSUCHOBJ, no such object exists"},
+      {cdh_ObjidToAref({99, 0x00010102}), orv_eClass_Iv, plc_eUse_Object,
+       "E plc_rtdbref object 0.1.1.2:99, %GDH-E-NOSUCHOBJ, no such object exists"},
+      {cdh_ObjidToAref({99, 0x00010201}), orv_eClass_Dv, plc_eUse_Write,
+       "E plc_rtdbref object 0.1.2.1:99, %GDH-E-NOSUCHOBJ, no such object exists"},
+      {orv_sAttrRef{}, orv_eClass_Iv, plc_eUse_Write,
+       "E plc_rtdbref object 0.0.0.0:0, %GDH-E-NOSUCHOBJ, no such object exists"},
+      {input, orv_eClass_Av, plc_eUse_Read, "E plc_rtdbref object 0.1.1.2:21 of class Ai bound as Av"},
+      {input, orv_eClass_Av, plc_eUse_Write, "E plc_rtdbref object 0.1.1.2:21 of class Ai bound as Av"},
+      {input, orv_eClass_Co, plc_eUse_ReadRaw, "E plc_rtdbref object 0.1.1.2:21 of class Ai bound as Co"},
+      {input, orv_eClass_Av, plc_eUse_Object, "E plc_rtdbref object 0.1.1.2:21 of class Ai bound as Av"},
+  };
+  for (const auto& row : rows) {
+    log.clear();
+    EXPECT_EQ(bind(row.aref, row.cid, row.use), nullptr) << row.line;
+    EXPECT_THAT(log.lines(), ElementsAre(row.line));
+  }
+}
+
+TEST_F(Binding, TakesASubclassOfTheRowsClass) {
+  struct Body {
+    orv_sClass_Iv Super;
+    orv_tInt32 Limit;
+  };
+  plant.classes.define<Body>("CountedIv", 0x00100008).with({ORV_MEMBER(Super), ORV_MEMBER(Limit)});
+  plant.add<orv_sClass_Iv>("First");
+  const auto counted = plant.add<Body>("Counted");
+  prepare();
+
+  EXPECT_EQ(bind(counted.aref(), orv_eClass_Iv, plc_eUse_Read), byte_of(thread.copy.iv_a, 4));
+  EXPECT_EQ(bind(counted.aref(), orv_eClass_Iv, plc_eUse_Write), shared_cell("Counted.ActualValue"));
+  EXPECT_THAT(log.lines(), IsEmpty());
+}
+
 TEST_F(Binding, CreatesAnObjectThatIsMissingAndLinksOneThatIsThere) {
   plant.add_volume("Work", 0x00010201, orv_eClass_DynamicVolume);
   prepare();
@@ -168,6 +218,29 @@ TEST_F(Binding, CreatesAnObjectThatIsMissingAndLinksOneThatIsThere) {
   plc_GetPointerToObject(&found, "a b", &sid, &oid, orv_eClass_PlantHier, 80);
   EXPECT_THAT(log.lines(), ElementsAre(StartsWith("E Creating object (Static), "),
                                        StartsWith("E Getting pointer to object (a b), ")));
+}
+
+class RemoteBinding : public NetworkTest {};
+
+TEST_F(RemoteBinding, RefusesAnotherNodesSignalOfAnotherClass) {
+  mill.add<orv_sClass_Ai>("In", {.oix = 21});
+  connect();
+
+  const auto bound = in_client([] {
+    const LogCapture own_log;
+    orv_sAttrRef input{};
+    standin::check(gdh_NameToAttrref(orv_cNOid, "Mill:In", &input), "Mill:In");
+
+    void* pointers[2] = {pointers, pointers};
+    const plc_t_rtdbref table[] = {{&pointers[0], input, orv_eClass_Ai, 4, plc_eUse_Read},
+                                   {&pointers[1], input, orv_eClass_Av, 4, plc_eUse_Read},
+                                   {}};
+    const auto thread = std::make_unique<plc_sThread>();
+    EXPECT_EQ(plc_rtdbref(table, thread.get()), PLC__SUCCESS);
+    EXPECT_THAT(own_log.lines(), ElementsAre("E plc_rtdbref object 0.1.1.3:21 of class Ai bound as Av"));
+    return std::array{pointers[0] != nullptr, pointers[1] != nullptr};
+  });
+  EXPECT_THAT(bound, ElementsAre(true, false));
 }
 
 }  // namespace
