@@ -69,8 +69,12 @@ std::string name_of(orv_tCid cid) {
   return name;
 }
 
-bool is_or_inherits(orv_tCid cid, orv_tCid ancestor, orv_tOid oid) {
-  while (cid != ancestor) {
+/// The class whose area a signal's index counts in: Po signals are numbered among the Do signals, and bound as Do.
+orv_tCid counted_as(orv_tCid cid) { return cid == orv_eClass_Po ? orv_eClass_Do : cid; }
+
+/// True if a signal of class `cid`, or of a superclass of it, counts its index where one of class `wanted` does.
+bool is_counted_as(orv_tCid cid, orv_tCid wanted, orv_tOid oid) {
+  while (counted_as(cid) != wanted) {
     if (failed(gdh_GetSuperClass(cid, &cid, oid))) return false;
   }
   return true;
@@ -86,7 +90,7 @@ bool names_its_class(const plc_t_rtdbref& row, Place place) {
     log_unbound(row, sts);
     return false;
   }
-  if (is_or_inherits(cid, row.ObjType, row.AttrRef.Objid)) return true;
+  if (is_counted_as(cid, row.ObjType, row.AttrRef.Objid)) return true;
 
   errh_Error("plc_rtdbref object %s of class %s bound as %s", cdh_ObjidToString(row.AttrRef.Objid, false),
              name_of(cid).c_str(), name_of(row.ObjType).c_str());

@@ -26,7 +26,7 @@ struct plc_t_rtdbref {
 
 /// Binds every row for the thread `tp`. A row that fails is logged, unless its attribute is disabled, and leaves its
 /// pointer null. So does one whose object is missing from this node's own volumes, and one of a signal class whose
-/// signal is neither of that class nor of a subclass. Always `PLC__SUCCESS`.
+/// signal is neither of that class nor of a subclass (a Po counts as a Do). Always `PLC__SUCCESS`.
 orv_tStatus plc_rtdbref(const plc_t_rtdbref* LinkArray, plc_sThread* tp);
 
 /// Binds the pointer of `la` to the attribute `aname` of `ar`, an instance of `cid`, or to `ar` itself for an empty

@@ -184,7 +184,7 @@ TEST_F(Binding, RefusesARowThatNamesNothingOrASignalOfAnotherClass) {
   }
 }
 
-TEST_F(Binding, TakesASubclassOfTheRowsClass) {
+TEST_F(Binding, TakesASubclassOfTheRowsClassAndAPulseOutputAsADigitalOne) {
   struct Body {
     orv_sClass_Iv Super;
     orv_tInt32 Limit;
@@ -192,10 +192,14 @@ TEST_F(Binding, TakesASubclassOfTheRowsClass) {
   plant.classes.define<Body>("CountedIv", 0x00100008).with({ORV_MEMBER(Super), ORV_MEMBER(Limit)});
   plant.add<orv_sClass_Iv>("First");
   const auto counted = plant.add<Body>("Counted");
+  plant.add<orv_sClass_Do>("Valve");
+  const auto pulse = plant.add<orv_sClass_Po>("Pulse");
   prepare();
 
   EXPECT_EQ(bind(counted.aref(), orv_eClass_Iv, plc_eUse_Read), byte_of(thread.copy.iv_a, 4));
   EXPECT_EQ(bind(counted.aref(), orv_eClass_Iv, plc_eUse_Write), shared_cell("Counted.ActualValue"));
+  EXPECT_EQ(bind(pulse.aref(), orv_eClass_Do, plc_eUse_Read), byte_of(thread.copy.do_a, 4));
+  EXPECT_EQ(bind(pulse.aref(), orv_eClass_Do, plc_eUse_Write), shared_cell("Pulse.ActualValue"));
   EXPECT_THAT(log.lines(), IsEmpty());
 }
 
