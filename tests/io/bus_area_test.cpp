@@ -252,6 +252,68 @@ TEST(BusArea, AnalogInputsAreScaledAndFiltered) {
   EXPECT_EQ(in.value, 0);
 }
 
+/// As in the examples of docs/io.md: the card has 0 to 20 mA as 0 to 32000, and the sensor's 4 to 20 mA are 0 to
+/// `full` in the plant.
+void set_ranges_of_the_guide(auto& channel, float full) {
+  channel.RawValRangeLow = channel.ChannelSigValRangeLow = channel.ActValRangeLow = 0;
+  channel.RawValRangeHigh = 32000;
+  channel.ChannelSigValRangeHigh = channel.SensorSigValRangeHigh = 20;
+  channel.SensorSigValRangeLow = 4;
+  channel.ActValRangeHigh = full;
+}
+
+TEST(BusArea, ConvertsTheGuidesAnalogExamples) {
+  BusCard bus;
+  auto& in = bus.add_ai(kInt16);   // A pressure transmitter for 0 to 10 bar.
+  auto& out = bus.add_ao(kInt16);  // A valve, 0 to 100 % open.
+  set_ranges_of_the_guide(in.channel, 10);
+  set_ranges_of_the_guide(out.channel, 100);
+  in.channel.SensorPolyType = 1;
+  bus.lay_out();
+
+  EXPECT_FLOAT_EQ(in.channel.SigValPolyCoef1, 0.000625F);
+  EXPECT_NEAR(in.channel.SigValPolyCoef0, 0, 1e-6);
+  EXPECT_FLOAT_EQ(in.channel.SensorPolyCoef1, 0.000390625F);
+  EXPECT_FLOAT_EQ(in.channel.SensorPolyCoef0, -2.5F);
+  EXPECT_FLOAT_EQ(out.channel.SigValPolyCoef1, 0.16F);
+  EXPECT_FLOAT_EQ(out.channel.SigValPolyCoef0, 4);
+  EXPECT_FLOAT_EQ(out.channel.OutPolyCoef1, 256);
+  EXPECT_FLOAT_EQ(out.channel.OutPolyCoef0, 6400);
+
+  const struct {
+    orv_tUInt32 sensor_type;
+    Bytes raw;
+    float milliamperes;
+    float actual;
+  } readings[] = {
+      {1, {0x32, 0x00}, 8, 2.5F},  // 12800
+      {1, {0x19, 0x00}, 4, 0},     // 6400
+      {1, {0x00, 0x00}, 0, -2.5F},
+      {0, {0x32, 0x00}, 8, 8},
+  };
+  for (const auto& reading : readings) {
+    in.channel.SensorPolyType = reading.sensor_type;
+    bus.read(reading.raw);
+    EXPECT_NEAR(in.signal.SigValue, reading.milliamperes, 1e-5) << testing::PrintToString(reading.raw);
+    EXPECT_NEAR(in.value, reading.actual, 1e-5) << testing::PrintToString(reading.raw);
+  }
+
+  const struct {
+    float actual;
+    float milliamperes;
+    Bytes raw;
+  } settings[] = {
+      {25, 8, {0x32, 0x00}},    // 12800
+      {120, 20, {0x7D, 0x00}},  // 32000
+      {-5, 4, {0x19, 0x00}},
+  };
+  for (const auto& setting : settings) {
+    out.value = setting.actual;
+    EXPECT_EQ(bus.write(), setting.raw) << setting.actual;
+    EXPECT_FLOAT_EQ(out.signal.SigValue, setting.milliamperes) << setting.actual;
+  }
+}
+
 TEST(BusArea, FilteredFloatInputRecoversFromNonFiniteReadings) {
   BusCard bus;
   auto& in = bus.add_ai(kFloat);
