@@ -112,6 +112,7 @@ TEST_F(Tank, KeepsItsControlPeriodAndStopsThePumpWhileItsDeviceStalls) {
   const std::string stalled = output_after(node, node.output().size());
   kill(device, SIGCONT);
   ASSERT_TRUE(has_waited) << node.output();
+  ASSERT_THAT(stalled, testing::HasSubstr(" slipped")) << node.output();
   EXPECT_THAT(stalled, testing::HasSubstr("pump off"));
 
   const std::size_t resumed = node.output().size();
