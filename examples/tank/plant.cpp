@@ -67,7 +67,7 @@ void describe_field(Description& plant, std::uint16_t port) {
       add_unit<orv_sClass_Modbus_TCP_Slave>(plant, "Node-Field-Tank", kFieldThread, {.oix = kDevice.oix});
   orv::copy_text(slave->Address, "127.0.0.1");
   slave->Port = port;
-  slave->ResponseTime = 20;  // Both waits of a scan fit into the thread's period, so a silent device costs no scan.
+  slave->ResponseTime = 20;  // Both waits of a scan fit into the thread's period.
   slave->MaxTimeout = 0.5F;  // For so long the program goes on with the last level while answers are missing.
 
   const auto module =
