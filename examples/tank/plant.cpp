@@ -14,8 +14,8 @@ using standin::Object;
 
 /// Adds an agent, rack or card that `thread` serves.
 template <class Body>
-Object<Body> add_unit(Description& plant, std::string_view name, orv_tOid thread) {
-  const auto unit = plant.add<Body>(name);
+Object<Body> add_unit(Description& plant, std::string_view name, orv_tOid thread, standin::ObjectOptions options = {}) {
+  const auto unit = plant.add<Body>(name, options);
   unit->Process = io_mProcess_Plc;
   unit->ThreadObject = thread;
   return unit;
@@ -38,6 +38,10 @@ void describe_threads(Description& plant) {
   control->Prio = 20;
   plant.add<orv_sClass_CycleSup>("Node-Plc-Control-Watchdog")->MaxDelay = 0.05F;
 
+  const auto field = plant.add<orv_sClass_PlcThread>("Node-Plc-Field", {.oix = kFieldThread.oix});
+  field->ScanTime = 0.05F;
+  field->Prio = 15;
+
   const auto panel = plant.add<orv_sClass_PlcThread>("Node-Plc-Panel", {.oix = kPanelThread.oix});
   panel->ScanTime = 0.05F;
   panel->Prio = 10;
@@ -54,16 +58,20 @@ void describe_tank(Description& plant) {
   plant.add<Pulse>("Tank-PumpRest", {.oix = kPumpRest.oix})->Timer.TimerTime = 2;
 }
 
-/// The control thread polls the tank as a Modbus client.
+/// A thread of its own polls the tank as a Modbus client, since a device that is silent or gone holds up the scans of
+/// the thread that polls it.
 void describe_field(Description& plant, std::uint16_t port) {
-  add_unit<orv_sClass_Modbus_Master>(plant, "Node-Field", kControlThread);
+  add_unit<orv_sClass_Modbus_Master>(plant, "Node-Field", kFieldThread);
 
-  const auto slave = add_unit<orv_sClass_Modbus_TCP_Slave>(plant, "Node-Field-Tank", kControlThread);
+  const auto slave =
+      add_unit<orv_sClass_Modbus_TCP_Slave>(plant, "Node-Field-Tank", kFieldThread, {.oix = kDevice.oix});
   orv::copy_text(slave->Address, "127.0.0.1");
   slave->Port = port;
-  slave->ResponseTime = 8;
+  slave->ResponseTime = 20;  // Both waits of a scan fit into the thread's period.
+  slave->MaxTimeout = 0.5F;  // For so long the program goes on with the last level while answers are missing.
 
-  const auto module = add_unit<orv_sClass_Modbus_ModuleReadWrite>(plant, "Node-Field-Tank-Io", kControlThread);
+  const auto module =
+      add_unit<orv_sClass_Modbus_ModuleReadWrite>(plant, "Node-Field-Tank-Io", kFieldThread, {.oix = kDeviceIo.oix});
   module->Read.FunctionCode = orv_eModbus_FCEnum_ReadInputRegisters;
   module->Read.Address = device::kLevelRegister;
   module->Write.FunctionCode = orv_eModbus_FCEnum_WriteSingleCoil;
@@ -77,6 +85,7 @@ void describe_field(Description& plant, std::uint16_t port) {
 
   const auto pump = plant.add<orv_sClass_Do>("Tank-Pump", {.oix = kPump.oix});
   add_channel<orv_sClass_ChanDo>(plant, "Node-Field-Tank-Io-Pump", orv_eDataRepEnum_Bit8, pump);
+  plant.add<orv_sClass_Dv>("Tank-LevelIsKnown", {.oix = kLevelIsKnown.oix});
 }
 
 /// The panel thread is a Modbus server. Its registers lie in the order of their channels.

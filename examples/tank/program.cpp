@@ -1,9 +1,11 @@
-// A pump holds the level of a tank between two limits around a set-point, and rests for a while after each run. The
-// slower of the two threads keeps the panel that Modbus clients see.
+// A pump holds the level of a tank between two limits around a set-point, and rests for a while after each run. A
+// thread of its own polls the tank's device, and tells the control thread whether the level is to be trusted. The
+// slowest thread keeps the panel that Modbus clients see.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "drivers/modbus/classes.h"
 #include "examples/tank/objects.h"
 #include "plc/plc.h"
 
@@ -45,6 +47,7 @@ namespace control {
 
 Pulse* rest;
 const orv_tFloat32* level;
+const orv_tBoolean* level_is_known;
 const orv_tFloat32* set_point;
 orv_tBoolean* pump;
 bool bound;
@@ -56,8 +59,9 @@ void* init(int type, plc_sThread* tp) {
   }
   if (type == 2) {
     bound &=
-        bind({row(level, kLevel, orv_eClass_Ai, plc_eUse_Read), row(set_point, kSetPoint, orv_eClass_Av, plc_eUse_Read),
-              row(pump, kPump, orv_eClass_Do, plc_eUse_Write)},
+        bind({row(level, kLevel, orv_eClass_Ai, plc_eUse_Read),
+              row(level_is_known, kLevelIsKnown, orv_eClass_Dv, plc_eUse_Read),
+              row(set_point, kSetPoint, orv_eClass_Av, plc_eUse_Read), row(pump, kPump, orv_eClass_Do, plc_eUse_Write)},
              tp);
   }
   return nullptr;
@@ -66,7 +70,10 @@ void* init(int type, plc_sThread* tp) {
 void* exec(int, plc_sThread* tp) {
   if (!bound) return nullptr;
 
-  if (*pump && *level >= *set_point + kTolerance) {
+  // On a level that may be old the pump could overflow the tank.
+  if (!*level_is_known) {
+    *pump = 0;
+  } else if (*pump && *level >= *set_point + kTolerance) {
     *pump = 0;
     start(*rest, *tp);
   } else if (!*pump && *level <= *set_point - kTolerance && !rest->Active) {
@@ -76,6 +83,37 @@ void* exec(int, plc_sThread* tp) {
 }
 
 }  // namespace control
+
+namespace field {
+
+const orv_sClass_Modbus_TCP_Slave* device;
+orv_sClass_Modbus_ModuleReadWrite* io;
+orv_tBoolean* level_is_known;
+bool bound;
+
+void* init(int type, plc_sThread* tp) {
+  if (type == 1) {
+    bound = bind({row(device, kDevice, orv_eClass_Modbus_TCP_Slave, plc_eUse_Object),
+                  row(io, kDeviceIo, orv_eClass_Modbus_ModuleReadWrite, plc_eUse_Object)},
+                 tp);
+  }
+  if (type == 2) bound &= bind({row(level_is_known, kLevelIsKnown, orv_eClass_Dv, plc_eUse_Write)}, tp);
+  return nullptr;
+}
+
+/// Runs between this thread's inputs and outputs, and so sees the device as it was when the level was converted.
+void* exec(int, plc_sThread*) {
+  if (!bound) return nullptr;
+
+  // While the device is down the level is an old one. When it is up again, the level is read from the inputs that the
+  // driver has cleared meanwhile, until the first answer comes: till then the read request shows as not answered.
+  const bool is_up = device->Status == MB__NORMAL;
+  if (!is_up) io->Read.Status = orv_eModbusModule_StatusEnum_StatusUnknown;
+  *level_is_known = is_up && io->Read.Status == orv_eModbusModule_StatusEnum_OK;
+  return nullptr;
+}
+
+}  // namespace field
 
 namespace panel {
 
@@ -117,9 +155,10 @@ void* exec(int, plc_sThread*) {
 }  // namespace panel
 
 plc_proctbl control_thread = {kControlThread, control::init, control::exec};
+plc_proctbl field_thread = {kFieldThread, field::init, field::exec};
 plc_proctbl panel_thread = {kPanelThread, panel::init, panel::exec};
 
 }  // namespace
 }  // namespace tank
 
-plc_proctbl* const plc_proctbllist[] = {&tank::control_thread, &tank::panel_thread, nullptr};
+plc_proctbl* const plc_proctbllist[] = {&tank::control_thread, &tank::field_thread, &tank::panel_thread, nullptr};

@@ -34,6 +34,32 @@ class Tank : public IsolatedTest {
     return output.substr(begin, output.find('\n', begin) - begin);
   }
 
+  /// The child of `parent` that runs `program`, or 0.
+  static pid_t child_of(pid_t parent, const std::string& program) {
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      pid_t pid = 0;
+      std::string name;
+      char state = 0;
+      pid_t ppid = 0;
+      if (stat >> pid >> name >> state >> ppid && ppid == parent && name == "(" + program + ")") return pid;
+    }
+    return 0;
+  }
+
+  /// The control thread's slipped scans, as the last state line in `output` tells them.
+  static int slipped(const std::string& output) {
+    const std::size_t end = output.rfind(" slipped");
+    const std::size_t begin = output.rfind(' ', end - 1) + 1;
+    return std::stoi(output.substr(begin, end - begin));
+  }
+
+  /// Waits for a state line behind the first `size` characters of the output, and gives all behind them.
+  static std::string output_after(const ChildProcess& node, std::size_t size) {
+    const auto has_new_state = [&] { return node.output().find("scans of", size) != std::string::npos; };
+    return eventually(has_new_state) ? node.output().substr(size) : std::string();
+  }
+
   static fs::path directory_of(pid_t process) {
     std::ifstream environment("/proc/" + std::to_string(process) + "/environ");
     for (std::string entry; std::getline(environment, entry, '\0');) {
@@ -71,6 +97,34 @@ TEST_F(Tank, FollowsTheSetPointThatItsPrintedCommandWrites) {
   EXPECT_EQ(start({"--port", std::to_string(port.number())}).wait(), 1);
   node.signal(SIGINT);
   EXPECT_EQ(node.wait(), 0) << node.output();
+}
+
+TEST_F(Tank, KeepsItsControlPeriodAndStopsThePumpWhileItsDeviceStalls) {
+  ChildProcess node = start();
+  ASSERT_TRUE(node.prints("pump on")) << node.output();
+  const int slipped_before = slipped(node.output());
+  const pid_t device = child_of(node.pid(), "tank_device");
+  ASSERT_NE(device, 0);
+
+  // Silent at first, then gone, and then a reconnection waits out its time: each of them is a wait in a scan.
+  kill(device, SIGSTOP);
+  const bool has_waited = node.prints("Error connecting remote socket");
+  const std::string stalled = output_after(node, node.output().size());
+  kill(device, SIGCONT);
+  ASSERT_TRUE(has_waited) << node.output();
+  ASSERT_THAT(stalled, testing::HasSubstr(" slipped")) << node.output();
+  EXPECT_THAT(stalled, testing::HasSubstr("pump off"));
+
+  const std::size_t resumed = node.output().size();
+  const auto pumps = [&] { return node.output().find("pump on", resumed) != std::string::npos; };
+  EXPECT_TRUE(eventually(pumps, ChildProcess::kPatience)) << node.output();
+  node.signal(SIGINT);
+  EXPECT_EQ(node.wait(), 0) << node.output();
+
+  if (node.output().find("Failed to set priority") != std::string::npos) {
+    GTEST_SKIP() << "real-time priority is refused, and a busy machine delays scans";
+  }
+  EXPECT_EQ(slipped(stalled), slipped_before) << node.output();
 }
 
 TEST_F(Tank, FailsWhenItsPlcDies) {

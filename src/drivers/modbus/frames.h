@@ -27,7 +27,7 @@ enum Exception : std::uint8_t {
   kIllegalDataValue = 3,
 };
 
-/// Added to the function in an exception answer.
+/// Set in the function byte of an exception answer: the answer to a function that has it already must not lose it.
 inline constexpr std::uint8_t kExceptionFlag = 0x80;
 
 inline constexpr std::uint16_t kCoilOn = 0xFF00;

@@ -80,7 +80,7 @@ class Exchange {
 
  private:
   ByteView refuse(Exception code) {
-    return make_pdu(buffer_, rsp_fault{static_cast<std::uint8_t>(fc_ + kExceptionFlag), code});
+    return make_pdu(buffer_, rsp_fault{static_cast<std::uint8_t>(fc_ | kExceptionFlag), code});
   }
 
   ByteView read_bits() {

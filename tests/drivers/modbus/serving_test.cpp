@@ -72,7 +72,8 @@ TEST_F(Serving, RefusesByQuantityThenUnitThenRange) {
     const char* answer;
   } cases[] = {
       {"11", 9, "91 01"},
-      {"83 01 00 00 01", 1, "03 01"},
+      {"83 01 00 00 01", 1, "83 01"},
+      {"ff", 1, "ff 01"},
       {"2b 0e 02 00", 1, "ab 01"},
       {"2b 0e 01 01", 1, "ab 01"},
       {"2b 0d 01 00", 1, "ab 01"},
