@@ -25,9 +25,9 @@ class ScopedVariable {
 };
 
 /// Makes a fresh directory under `TMPDIR` (else /tmp) and a bus identity that no other node has, and puts them into
-/// `TMPDIR` and `ORV_BUS_ID`, for this process and the ones it starts. In the process that made it, the object takes with
-/// it the directory, every segment and semaphore anchored there, and the bus's log queue unless a live reader holds it.
-/// Throws if the directory cannot be made.
+/// `TMPDIR` and `ORV_BUS_ID`, for this process and the ones it starts. In the process that made it, the object takes
+/// with it the directory, every segment and semaphore anchored there, and the bus's log queue unless a live reader
+/// holds it. Throws if the directory cannot be made.
 class PrivateDirectory {
  public:
   PrivateDirectory();

@@ -33,8 +33,8 @@ class PlcNode {
     /// would stay outside the namespace. Without it the node takes `TMPDIR` and `ORV_BUS_ID` as they are.
     bool own_directory = true;
 
-    /// SIGINT, SIGTERM, SIGHUP and SIGPIPE ask for a stop, which `wait_for_stop` returns, instead of ending the process.
-    /// The thread that makes the node must be the one that waits.
+    /// SIGINT, SIGTERM, SIGHUP and SIGPIPE ask for a stop, which `wait_for_stop` returns, instead of ending the
+    /// process. The thread that makes the node must be the one that waits.
     bool stop_on_signals = true;
   };
 

@@ -15,12 +15,14 @@ StopSignals::StopSignals() {
 StopSignals::~StopSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 bool StopSignals::arrives_within(std::chrono::milliseconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + patience;
   while (!arrived_) {
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() < 0) break;
+    const auto left = deadline - steady_clock::now();
+    if (left < steady_clock::duration::zero()) break;
 
-    const timespec wait{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+    const auto whole = duration_cast<seconds>(left);
+    const timespec wait{whole.count(), duration_cast<nanoseconds>(left - whole).count()};
     arrived_ = sigtimedwait(&signals_, nullptr, &wait) > 0;
     if (!arrived_ && errno == EAGAIN) break;
   }

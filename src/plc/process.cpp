@@ -48,7 +48,8 @@ void tell_missing_node() {
 
 void tell_missing_object(std::string_view program, const char* wanted, qcom_tBus bus) {
   if (*wanted == '\0') {
-    std::fprintf(stderr, "%s: the name \"%.*s\" holds no PlcProcess object: it must hold _%04d_ and the object's name\n",
+    std::fprintf(stderr,
+                 "%s: the name \"%.*s\" holds no PlcProcess object: it must hold _%04d_ and the object's name\n",
                  kProcessName, static_cast<int>(program.size()), program.data(), bus);
   } else {
     std::fprintf(stderr, "%s: the node on bus %04d has no PlcProcess object named \"%s\"\n", kProcessName, bus, wanted);

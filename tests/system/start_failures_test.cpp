@@ -53,7 +53,8 @@ TEST_F(StartFailure, AHandshakeThatGivesUpNamesTheThreadsThatHaveNotAnswered) {
     impatient.initialise();
     ADD_FAILURE() << "a stopped process answered";
   } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "no answer to the order to initialise within 0.2 s; not answered: Node-Plc-A, Node-Plc-B");
+    EXPECT_STREQ(error.what(),
+                 "no answer to the order to initialise within 0.2 s; not answered: Node-Plc-A, Node-Plc-B");
   }
 }
 
