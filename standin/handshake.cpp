@@ -39,7 +39,7 @@ ProcessObject process_object(const std::string& object) {
   return {};
 }
 
-/// The full names of the PlcThread objects below `process`, after ", ".
+/// The names of the PlcThread objects below `process`, each after ", ".
 std::string thread_names(orv_tOid process) {
   std::string names;
   orv_tOid child;
@@ -131,7 +131,8 @@ void Handshake::order(int flag, int answer, const char* what) {
     const int flags = static_cast<int>(qcom_EventMask(nullptr, &qcom_cQini));
     if ((flags & awaited) == awaited) return;
 
-    // After a stop a process exits as soon as it has answered, whatever the others are doing.
+    // After a stop a process exits as soon as it has answered, whatever the others are doing, and one that has gone
+    // answers no more.
     bool all_stopped = flag == kStop;
     for (const Launched& launched : current_) {
       const std::optional<int> code = launched.process->exit_code();
@@ -146,6 +147,7 @@ void Handshake::order(int flag, int answer, const char* what) {
 void Handshake::give_up(int missing_bits, const char* what) const {
   std::string unanswered;
   for (const Launched& launched : current_) {
+    // A process without an own bit may have answered or not.
     if ((launched.own_bit & static_cast<unsigned>(missing_bits)) != 0 || launched.own_bit == 0)
       unanswered += thread_names(launched.object);
   }

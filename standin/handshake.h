@@ -61,7 +61,7 @@ class Handshake {
   };
 
   void order(int flag, int answer, const char* what);
-  [[noreturn]] void give_up(int own_bits, const char* what) const;
+  [[noreturn]] void give_up(int missing_bits, const char* what) const;
   void await_exits();
 
   Node& node_;
