@@ -46,13 +46,15 @@ void tell_missing_node() {
   }
 }
 
-void tell_missing_object(std::string_view program, const char* wanted, qcom_tBus bus) {
-  if (*wanted == '\0') {
+void tell_missing_object(const plc_sProcess& process, std::string_view program, const char* wanted, qcom_tBus bus) {
+  if (process.is_core) {
+    std::fprintf(stderr, "%s: the node has no PlcProcess object\n", kProcessName);
+  } else if (*wanted == '\0') {
     std::fprintf(stderr,
                  "%s: the name \"%.*s\" holds no PlcProcess object: it must hold _%04d_ and the object's name\n",
                  kProcessName, static_cast<int>(program.size()), program.data(), bus);
   } else {
-    std::fprintf(stderr, "%s: the node on bus %04d has no PlcProcess object named \"%s\"\n", kProcessName, bus, wanted);
+    std::fprintf(stderr, "%s: the node on bus %d has no PlcProcess object named \"%s\"\n", kProcessName, bus, wanted);
   }
 }
 
@@ -94,7 +96,7 @@ bool find_process_object(plc_sProcess& process, const char* wanted, std::string_
   }
 
   errh_Error("PlcProcess object not found, %s", wanted);
-  tell_missing_object(program, wanted, bus);
+  tell_missing_object(process, program, wanted, bus);
   return false;
 }
 

@@ -32,14 +32,24 @@ TEST_F(StartFailure, APlcWithoutItsNodeSaysWhatIsMissing) {
 }
 
 TEST_F(StartFailure, APlcThatFindsNoObjectSaysSoThoughNobodyPrintsItsLog) {
+  const struct {
+    std::string object;
+    std::string missing;
+  } cases[] = {
+      {"Elsewhere", "the node on bus " + bus_id() + " has no PlcProcess object named \"Elsewhere\""},
+      {"",
+       "the name \"counting_plc\" holds no PlcProcess object: it must hold _" + bus_id() + "_ and the object's name"},
+  };
   describe_counting();
-  const Outcome outcome = run_in_child([&] {
-    load();
-    EXPECT_THROW(launch("counting_plc", "Elsewhere"); handshake().initialise(), std::runtime_error);
-  });
-  EXPECT_THAT(outcome.output, HasSubstr(" Plc process terminated\n"));
-  EXPECT_THAT(outcome.output,
-              HasSubstr("orv_plc: the node on bus " + bus_id() + " has no PlcProcess object named \"Elsewhere\"\n"));
+  for (const auto& c : cases) {
+    const Outcome outcome = run_in_child([&] {
+      load();
+      EXPECT_THROW(launch("counting_plc", c.object); handshake().initialise(), std::runtime_error);
+      node.reset();
+    });
+    EXPECT_THAT(outcome.output, HasSubstr(" Plc process terminated\n")) << c.object;
+    EXPECT_THAT(outcome.output, HasSubstr("orv_plc: " + c.missing + "\n")) << c.object;
+  }
 }
 
 TEST_F(StartFailure, AHandshakeThatGivesUpNamesTheThreadsThatHaveNotAnswered) {
