@@ -6,7 +6,6 @@
 #include "bench/compare.h"
 #include "bench/lateness.h"
 #include "bench/signals.h"
-#include "standin/environment.h"
 #include "standin/plc_node.h"
 #include "threads/thread.h"
 
@@ -31,7 +30,6 @@ double lateness_of_a_scan() {
   plant.classes.define<Body>("Lateness", 0x00100008).with({ORV_MEMBER(Count), ORV_MEMBER(Nanoseconds)});
   const auto lateness = plant.add<Lateness>("Lateness", {.oix = bench::kLatenessObject.oix});
 
-  standin::enter_private_ipc_namespace();
   standin::PlcNode node(plant, [](const standin::LogMessage&) {});
   standin::Handshake& plc = node.handshake();
   plc.launch(standin::executable_beside_own("lateness_plc"), "Plc");

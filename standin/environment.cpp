@@ -1,7 +1,6 @@
 #include "standin/environment.h"
 
 #include <fcntl.h>
-#include <mqueue.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/shm.h>
@@ -16,8 +15,8 @@
 #include <system_error>
 #include <vector>
 
-#include "base/log_queue.h"
 #include "shm/sect.h"
+#include "standin/log_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +26,6 @@ namespace {
 /// How many messages a queue may hold in a private namespace. The system's default of 10 loses log lines.
 constexpr int kQueueLimit = 1024;
 
-constexpr std::string_view kParentDirectory = "/tmp/";
 constexpr std::string_view kDirectoryPrefix = "orvanta.";
 constexpr std::string_view kClaim = "claim";
 
@@ -39,8 +37,14 @@ void set_variable(const std::string& name, const char* value) {
   }
 }
 
+/// Where private directories are made, and where abandoned ones are looked for.
+fs::path parent_directory() {
+  const char* directory = std::getenv("TMPDIR");
+  return directory != nullptr && *directory != '\0' ? directory : "/tmp/";
+}
+
 fs::path make_directory() {
-  std::string name = std::string(kParentDirectory).append(kDirectoryPrefix).append("XXXXXX");
+  std::string name = (parent_directory() / kDirectoryPrefix).string().append("XXXXXX");
   if (mkdtemp(name.data()) == nullptr) throw std::system_error(errno, std::generic_category(), name);
   return name;
 }
@@ -90,7 +94,7 @@ void remove_directory(const fs::path& directory, const std::string& bus_id) {
     orv::shm::remove_section(anchor.c_str());
 
   const ScopedVariable own_bus("ORV_BUS_ID", bus_id.c_str());
-  mq_unlink(orv::log_queue_name().c_str());
+  remove_unheld_log_queue();
 
   std::error_code ignored;
   fs::remove_all(directory, ignored);
@@ -156,7 +160,7 @@ void PrivateDirectory::claim() {
 
 void remove_abandoned_directories() {
   std::error_code error;
-  for (fs::directory_iterator entry(kParentDirectory, error), end; !error && entry != end; entry.increment(error)) {
+  for (fs::directory_iterator entry(parent_directory(), error), end; !error && entry != end; entry.increment(error)) {
     if (entry->path().filename().string().starts_with(kDirectoryPrefix)) remove_if_abandoned(entry->path());
   }
 }

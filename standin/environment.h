@@ -24,9 +24,10 @@ class ScopedVariable {
   std::optional<std::string> previous_;
 };
 
-/// Makes a fresh directory and a bus identity that no other node has, and puts them into `TMPDIR` and `ORV_BUS_ID`, for
-/// this process and the ones it starts. In the process that made it, the object takes with it the directory, every
-/// segment and semaphore anchored there, and the bus's log queue. Throws if the directory cannot be made.
+/// Makes a fresh directory under `TMPDIR` (else /tmp) and a bus identity that no other node has, and puts them into
+/// `TMPDIR` and `ORV_BUS_ID`, for this process and the ones it starts. In the process that made it, the object takes
+/// with it the directory, every segment and semaphore anchored there, and the bus's log queue unless a live reader
+/// holds it. Throws if the directory cannot be made.
 class PrivateDirectory {
  public:
   PrivateDirectory();
@@ -52,7 +53,8 @@ class PrivateDirectory {
   orv::Descriptor claim_;
 };
 
-/// Removes the user's claimed directories whose process is gone, each as its object would have.
+/// Removes the user's claimed directories under `TMPDIR` (else /tmp) whose process is gone, each as its object would
+/// have.
 void remove_abandoned_directories();
 
 /// Gives the calling thread, and the threads and processes that it starts, System V objects and message queues of their

@@ -1,9 +1,11 @@
 #include "standin/handshake.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
 #include "access/gdh.h"
+#include "access/names.h"
 #include "base/str.h"
 #include "base/text.h"
 #include "db/dl.h"
@@ -19,17 +21,36 @@ using namespace orv::plc;
 /// How long a process can be dead before a wait for its answer notices.
 constexpr int kWaitSliceMilliseconds = 20;
 
-/// That of the first object for an empty name, and none for an unknown one.
-unsigned own_bit_of(const std::string& object) {
+struct ProcessObject {
+  orv_tOid oid;
+  unsigned own_bit;
+};
+
+/// The first one for an empty name, and none for an unknown one.
+ProcessObject process_object(const std::string& object) {
   orv_tOid oid;
   int index = 0;
   for (orv_tStatus walk = gdh_GetClassList(orv_eClass_PlcProcess, &oid); orv::ok(walk);
        walk = gdh_GetNextObject(oid, &oid), ++index) {
     orv_tObjName name;
     check(gdh_ObjidToName(oid, name, sizeof name, cdh_mName_object), "naming a PlcProcess object");
-    if (object.empty() || str_NoCaseStrcmp(name, object.c_str()) == 0) return own_bit(index);
+    if (object.empty() || str_NoCaseStrcmp(name, object.c_str()) == 0) return {oid, own_bit(index)};
   }
-  return 0;
+  return {};
+}
+
+/// The names of the PlcThread objects below `process`, each after ", ".
+std::string thread_names(orv_tOid process) {
+  std::string names;
+  orv_tOid child;
+  for (orv_tStatus walk = gdh_GetChild(process, &child); orv::ok(walk); walk = gdh_GetNextSibling(child, &child)) {
+    orv_tCid cid = 0;
+    orv_tObjName name;
+    if (orv::ok(gdh_GetObjectClass(child, &cid)) && cid == orv_eClass_PlcThread &&
+        orv::ok(gdh_ObjidToName(child, name, sizeof name, orv::access::kPathName)))
+      names.append(", ").append(name);
+  }
+  return names;
 }
 
 std::string program_name(qcom_tBus bus, const std::string& object) {
@@ -49,29 +70,35 @@ Handshake::Handshake(Node& node, std::chrono::milliseconds patience) : node_(nod
 Handshake::~Handshake() { reset(); }
 
 Subprocess& Handshake::launch(const std::filesystem::path& executable, const std::string& object) {
-  const unsigned bit = own_bit_of(object);
+  const ProcessObject found = process_object(object);
   const std::string name = object.empty() ? executable.filename().string() : program_name(node_.bus(), object);
 
   Subprocess& process = processes_.emplace_back(executable, std::vector{name});
-  current_.push_back({&process, bit});
+  current_.push_back({&process, found.oid, found.own_bit});
   return process;
 }
 
 void Handshake::initialise() { order(kInitialise, kInitialised, "initialise"); }
 
-void Handshake::start() { order(kStart, kRunning, "start"); }
+void Handshake::start() {
+  order(kStart, kRunning, "start");
+  running_ = true;
+}
 
 void Handshake::stop() {
+  running_ = false;
   order(kStop, kStopped, "stop");
   await_exits();
 }
 
 void Handshake::terminate() {
+  running_ = false;
   qcom_SignalOr(nullptr, &qcom_cQini, kTerminate);
   await_exits();
 }
 
 void Handshake::reset() {
+  running_ = false;
   for (const Launched& launched : current_) launched.process->kill();
 
   for (const Launched& launched : std::exchange(current_, {})) {
@@ -104,13 +131,30 @@ void Handshake::order(int flag, int answer, const char* what) {
     const int flags = static_cast<int>(qcom_EventMask(nullptr, &qcom_cQini));
     if ((flags & awaited) == awaited) return;
 
-    // After a stop a process exits as soon as it has answered, whatever the others are doing.
+    // After a stop a process exits as soon as it has answered, whatever the others are doing, and one that has gone
+    // answers no more.
+    bool all_stopped = flag == kStop;
     for (const Launched& launched : current_) {
       const std::optional<int> code = launched.process->exit_code();
       if (code && (flag != kStop || *code != 0)) throw_ended(*launched.process);
+      all_stopped &= code.has_value();
     }
+    if (all_stopped) return;
   }
-  throw std::runtime_error(std::string("no answer to the order to ") + what);
+  give_up(awaited & ~static_cast<int>(qcom_EventMask(nullptr, &qcom_cQini)), what);
+}
+
+void Handshake::give_up(int missing_bits, const char* what) const {
+  std::string unanswered;
+  for (const Launched& launched : current_) {
+    // A process without an own bit may have answered or not.
+    if ((launched.own_bit & static_cast<unsigned>(missing_bits)) != 0 || launched.own_bit == 0)
+      unanswered += thread_names(launched.object);
+  }
+  char within[32];
+  std::snprintf(within, sizeof within, " within %g s", std::chrono::duration<double>(patience_).count());
+  throw std::runtime_error(std::string("no answer to the order to ") + what + within +
+                           (unanswered.empty() ? "" : "; not answered: " + unanswered.substr(2)));
 }
 
 void Handshake::await_exits() {

@@ -14,12 +14,18 @@
 
 namespace standin {
 
+/// The longest that a driver's Init is documented to take: a Modbus TCP server tries a busy port ten times, 10 s apart.
+inline constexpr std::chrono::seconds kLongestDriverInit{100};
+
 /// An order goes to all processes that have been launched, and returns when all have obeyed. If one ends instead, or
-/// the patience runs out, it throws a `std::runtime_error` that says so. Processes that are left are killed with the
-/// object.
+/// the patience runs out, it throws a `std::runtime_error` that says so, and names the PlcThread objects of the
+/// processes that have not answered. Processes that are left are killed with the object.
 class Handshake {
  public:
-  explicit Handshake(Node& node, std::chrono::milliseconds patience = std::chrono::seconds(20));
+  /// The default outwaits the longest Init of a driver, with room for the rest of a start.
+  static constexpr std::chrono::milliseconds kPatience = kLongestDriverInit + std::chrono::seconds(20);
+
+  explicit Handshake(Node& node, std::chrono::milliseconds patience = kPatience);
   Handshake(const Handshake&) = delete;
   Handshake& operator=(const Handshake&) = delete;
   ~Handshake();
@@ -44,19 +50,25 @@ class Handshake {
   /// Throws if a process has ended.
   void check_running();
 
+  /// True from a start that all have obeyed until a stop, a terminate or a reset.
+  bool is_running() const { return running_; }
+
  private:
   struct Launched {
     Subprocess* process;
+    orv_tOid object;  ///< Its PlcProcess object, if it has one.
     unsigned own_bit;
   };
 
   void order(int flag, int answer, const char* what);
+  [[noreturn]] void give_up(int missing_bits, const char* what) const;
   void await_exits();
 
   Node& node_;
   std::chrono::milliseconds patience_;
   std::deque<Subprocess> processes_;
   std::vector<Launched> current_;  ///< Those since the last reset.
+  bool running_ = false;
 };
 
 }  // namespace standin

@@ -4,9 +4,15 @@
 #include <mqueue.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 namespace standin {
@@ -16,13 +22,56 @@ namespace {
 /// user's.
 constexpr long kDepths[] = {128, 32, 10, 4};
 
-orv::Descriptor create_queue(const std::string& name) {
-  mq_unlink(name.c_str());  // A reader that was killed leaves its queue behind.
+/// Where the header of a line holds the process id: after the letter, the name and their blanks.
+constexpr std::size_t kPidColumn = 19;
+constexpr std::size_t kPidWidth = 8;
 
+/// The process that holds the lock on the open `queue`, as the system lists it, or 0.
+pid_t holder_of(const orv::Descriptor& queue) {
+  struct stat status {};
+  if (fstat(queue.get(), &status) != 0) return 0;
+
+  char file[64];
+  std::snprintf(file, sizeof file, " %02x:%02x:%lu ", major(status.st_dev), minor(status.st_dev),
+                static_cast<unsigned long>(status.st_ino));
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    const std::size_t at = line.find(file);
+    if (at == std::string::npos || line.find("FLOCK") == std::string::npos) continue;
+
+    const std::size_t pid_end = line.find_last_not_of(' ', at);
+    return std::atoi(line.c_str() + line.find_last_of(' ', pid_end) + 1);
+  }
+  return 0;
+}
+
+std::string program_of(pid_t pid) {
+  std::string name;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+  return name;
+}
+
+[[noreturn]] void refuse_taken_bus(const orv::Descriptor& queue) {
+  const char* bus = std::getenv("ORV_BUS_ID");
+  std::string text = "bus " + std::string(bus != nullptr ? bus : "") + " is taken";
+  if (const pid_t holder = holder_of(queue); holder != 0)
+    text += " by process " + std::to_string(holder) + " (" + program_of(holder) + ")";
+  throw BusTaken(text);
+}
+
+/// A reader holds its queue's lock for as long as its process lives, so a queue that nobody holds is one that a killed
+/// reader has left: it is taken over, and what it still holds is dropped. No reader removes a queue that it does not
+/// hold.
+orv::Descriptor take_queue(const std::string& name) {
   for (const long depth : kDepths) {
     mq_attr attributes{.mq_maxmsg = depth, .mq_msgsize = sizeof(errh_sMsg)};
-    orv::Descriptor queue(mq_open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0660, &attributes));
-    if (queue) return queue;
+    orv::Descriptor queue(mq_open(name.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK, 0660, &attributes));
+    if (!queue) continue;
+    if (flock(queue.get(), LOCK_EX | LOCK_NB) != 0) refuse_taken_bus(queue);
+
+    errh_sMsg stale;
+    while (mq_receive(queue.get(), reinterpret_cast<char*>(&stale), sizeof stale, nullptr) >= 0) continue;
+    return queue;
   }
   throw std::system_error(errno, std::generic_category(), name);
 }
@@ -37,11 +86,15 @@ orv::Descriptor create_event() {
 
 std::string LogMessage::text() const { return line.substr(std::min(line.size(), orv::kLogHeaderLength)); }
 
+pid_t LogMessage::pid() const {
+  return line.size() < kPidColumn + kPidWidth ? 0 : std::atoi(line.substr(kPidColumn, kPidWidth).c_str());
+}
+
 LogReader::LogReader(Handler handler)
     : handler_(std::move(handler)),
       name_(orv::log_queue_name()),
       stop_(create_event()),
-      queue_(create_queue(name_)),
+      queue_(take_queue(name_)),
       thread_(&LogReader::read_until_stopped, this) {}
 
 LogReader::~LogReader() {
@@ -69,6 +122,13 @@ void LogReader::read_until_stopped() {
     poll(sources, std::size(sources), -1);
     drain();
   }
+}
+
+bool remove_unheld_log_queue() {
+  const std::string name = orv::log_queue_name();
+  const orv::Descriptor queue(mq_open(name.c_str(), O_RDONLY | O_NONBLOCK));
+  if (!queue || flock(queue.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  return mq_unlink(name.c_str()) == 0;
 }
 
 }  // namespace standin

@@ -1,8 +1,11 @@
 // Plays the process that reads the node's log queue.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -21,10 +24,23 @@ struct LogMessage {
 
   /// The line without its header.
   std::string text() const;
+
+  /// The process that logged the line, from its header; 0 in a status report.
+  pid_t pid() const;
+};
+
+/// Says which bus is taken, and by which process.
+class BusTaken : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 /// Creates the log queue of the node that `ORV_BUS_ID` names, reads it on a thread, and removes it at the end. It must
-/// exist before a process first logs, since each tries only once to open the queue. Throws `std::system_error`.
+/// exist before a process first logs, since each tries only once to open the queue.
+///
+/// The queue's name holds the whole of `ORV_BUS_ID`, and is the same whatever `TMPDIR` says, so its reader holds the
+/// bus for all nodes of the IPC namespace. If a live process reads it already, the reader throws `BusTaken` and changes
+/// nothing. A queue that a killed reader has left is taken over. Else throws `std::system_error`.
 class LogReader {
  public:
   /// Gets the messages in order, one at a time.
@@ -48,5 +64,8 @@ class LogReader {
   std::mutex reading_;
   std::thread thread_;
 };
+
+/// Removes the log queue of the node that `ORV_BUS_ID` names, unless a live reader holds it. False if none is removed.
+bool remove_unheld_log_queue();
 
 }  // namespace standin

@@ -1,12 +1,20 @@
 #include "standin/plc_node.h"
 
+#include <unistd.h>
+
+#include <thread>
+
 namespace standin {
 
-PlcNode::PlcNode(Description& description, LogReader::Handler on_line)
-    : log_([this, on_line = std::move(on_line)](const LogMessage& message) {
-        if (message.type == errh_eMsgType_Status) return record_status(message);
-        on_line(message);
-      }),
+PlcNode::OwnDirectory::Preparation::Preparation() {
+  enter_private_ipc_namespace();
+  remove_abandoned_directories();
+}
+
+PlcNode::PlcNode(Description& description, LogReader::Handler on_line, Options options)
+    : stop_signals_(options.stop_on_signals ? std::make_optional<StopSignals>() : std::nullopt),
+      own_directory_(options.own_directory ? std::make_optional<OwnDirectory>() : std::nullopt),
+      log_([this, on_line = std::move(on_line)](const LogMessage& message) { handle(message, on_line); }),
       node_(description, true),
       io_handler_(start_signals()),
       handshake_(node_) {
@@ -17,13 +25,35 @@ PlcNode::PlcNode(Description& description, LogReader::Handler on_line)
 }
 
 PlcNode::~PlcNode() {
+  if (handshake_.is_running()) {
+    try {
+      handshake_.stop();
+    } catch (const std::exception&) {
+      // The handshake kills what still runs, and the process has told why on its way out.
+    }
+  }
   body_ = nullptr;
   drain_log();
+}
+
+bool PlcNode::wait_for_stop(std::chrono::milliseconds patience) {
+  if (stop_signals_) return stop_signals_->arrives_within(patience);
+
+  std::this_thread::sleep_for(patience);
+  return false;
 }
 
 orv_tStatus PlcNode::status_of(errh_eAnix anix) {
   drain_log();
   return std::atomic_ref(body_.load()->ProcStatus[anix - 1]);
+}
+
+void PlcNode::handle(const LogMessage& message, const LogReader::Handler& on_line) {
+  if (message.type == errh_eMsgType_Status) return record_status(message);
+
+  // This process has written its own already.
+  if (message.severity == 'F' && message.pid() != getpid()) print_fatal_line(message.line);
+  on_line(message);
 }
 
 void PlcNode::record_status(const LogMessage& report) {

@@ -2,23 +2,55 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 
+#include "standin/environment.h"
+#include "standin/fatal_echo.h"
 #include "standin/handshake.h"
 #include "standin/log_reader.h"
+#include "standin/stop_signals.h"
 
 namespace standin {
 
-/// A loaded node with its signals started and its log being read, under the current `TMPDIR` and `ORV_BUS_ID`. The
-/// status that a process reports goes into its slot of the Node object. One in a process, made before that first logs.
+/// A loaded node with its signals started and its log being read. The status that a process reports goes into its slot
+/// of the Node object. Fatal lines also go to standard error, whatever `on_line` does with them. One in a process, made
+/// before that first logs.
+///
+///     standin::PlcNode node(plant, print_line);
+///     node.handshake().launch("bin/my_plc", "Plc");
+///     node.handshake().initialise();
+///     node.handshake().start();
+///     while (!node.wait_for_stop(std::chrono::seconds(1))) node.handshake().check_running();
+///
+/// Its destructor stops a PLC that still runs, with the signals' values saved, and takes the node away.
 class PlcNode {
  public:
-  /// `description` must outlive the node. `on_line` gets every log line of the node, on another thread.
-  PlcNode(Description& description, LogReader::Handler on_line);
+  struct Options {
+    /// Gives the node an IPC namespace of its own where the system allows one, and a directory of its own under
+    /// `TMPDIR` (else /tmp), which the next node's start removes should this process be killed; it first removes what
+    /// killed nodes have left there, and puts the node on a new bus. Make the node before any thread of your own, which
+    /// would stay outside the namespace. Without it the node takes `TMPDIR` and `ORV_BUS_ID` as they are.
+    bool own_directory = true;
+
+    /// SIGINT, SIGTERM, SIGHUP and SIGPIPE ask for a stop, which `wait_for_stop` returns, instead of ending the
+    /// process. The thread that makes the node must be the one that waits.
+    bool stop_on_signals = true;
+  };
+
+  /// `description` must outlive the node. `on_line` gets every log line of the node, on another thread. Throws
+  /// `BusTaken`, having changed nothing, if a live node holds the bus.
+  PlcNode(Description& description, LogReader::Handler on_line, Options options);
+  PlcNode(Description& description, LogReader::Handler on_line) : PlcNode(description, std::move(on_line), {}) {}
   ~PlcNode();
 
   Node& node() { return node_; }
   Handshake& handshake() { return handshake_; }
   orv_sClass_IOHandler& io_handler() { return io_handler_; }
+
+  /// True once a stop has been asked for, now or within `patience`. Without `stop_on_signals` it sleeps through
+  /// `patience` and returns false.
+  bool wait_for_stop(std::chrono::milliseconds patience);
 
   /// Returns when all that has been logged so far has been handled.
   void drain_log() { log_.drain(); }
@@ -27,8 +59,25 @@ class PlcNode {
   orv_tStatus status_of(errh_eAnix anix);
 
  private:
-  void record_status(const LogMessage& report);
+  /// Made before anything else of the node.
+  struct OwnDirectory {
+    /// Enters the namespace, and removes what killed nodes have left, before the directory is made.
+    struct Preparation {
+      Preparation();
+    };
 
+    OwnDirectory() { directory.claim(); }
+
+    Preparation preparation;
+    PrivateDirectory directory;
+  };
+
+  void record_status(const LogMessage& report);
+  void handle(const LogMessage& message, const LogReader::Handler& on_line);
+
+  std::optional<StopSignals> stop_signals_;  ///< First, before any thread starts.
+  std::optional<OwnDirectory> own_directory_;
+  FatalEcho fatal_echo_;
   std::atomic<orv_sNode*> body_ = nullptr;  ///< While there is a database: the log is read for longer than that.
   LogReader log_;
   Node node_;

@@ -1,7 +1,6 @@
 // Starts the tank, its node and its PLC process, shows how they run, and takes them down again.
 #include <netinet/in.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -14,7 +13,6 @@
 #include "drivers/socket.h"
 #include "examples/tank/objects.h"
 #include "examples/tank/plant.h"
-#include "standin/environment.h"
 #include "standin/plc_node.h"
 #include "standin/reserved_port.h"
 
@@ -48,25 +46,6 @@ std::optional<Options> parse(int argc, char** argv) {
   }
   return options;
 }
-
-/// Holds back the signals that would end the process, in this thread and those that it starts, so that they can ask
-/// for an orderly stop instead.
-class StopRequests {
- public:
-  StopRequests() {
-    sigemptyset(&signals_);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&signals_, signal);
-    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-  }
-
-  bool arrives_within_a_second() const {
-    constexpr timespec kSecond{1, 0};
-    return sigtimedwait(&signals_, nullptr, &kSecond) > 0;
-  }
-
- private:
-  sigset_t signals_;
-};
 
 template <class Value>
 Value read(const char* name) {
@@ -116,13 +95,6 @@ void await_listening(standin::Subprocess& device, std::uint16_t port) {
 }
 
 void run(const Options& options) {
-  const StopRequests stop_request;
-
-  standin::enter_private_ipc_namespace();
-  standin::remove_abandoned_directories();
-  standin::PrivateDirectory directory;
-  directory.claim();
-
   const standin::ReservedPort free_ports[2];
   const tank::Ports ports{.device = free_ports[0].number(), .panel = options.port.value_or(free_ports[1].number())};
   require_free(ports.panel);
@@ -141,7 +113,7 @@ void run(const Options& options) {
   plc.start();
   show_commands(ports.panel);
 
-  for (long second = 0; second != options.seconds && !stop_request.arrives_within_a_second(); ++second) {
+  for (long second = 0; second != options.seconds && !node.wait_for_stop(std::chrono::seconds(1)); ++second) {
     plc.check_running();
     show_state();
   }

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -17,6 +18,7 @@
 #include "plc/init_flags.h"
 #include "plc/node_supervision.h"
 #include "shm/lck.h"
+#include "shm/sect.h"
 
 namespace orv::plc {
 namespace {
@@ -29,6 +31,31 @@ void require(orv_tStatus sts, const char* failure_text) {
 
   errh_Fatal(failure_text, sts);
   exit_failing(sts);
+}
+
+// The two below say in plain words, on standard error, what a person who starts the program by hand has not given it.
+
+void tell_missing_node() {
+  const char* bus = std::getenv("ORV_BUS_ID");
+  const char* directory = std::getenv("TMPDIR");
+  if (bus == nullptr) {
+    std::fprintf(stderr, "%s: ORV_BUS_ID is not set, so there is no node to run on\n", kProcessName);
+  } else if (orv_tFileName lock; shm::make_node_path(lock, "orv_db_lock") && !shm::section_exists(lock)) {
+    std::fprintf(stderr, "%s: there is no node database on bus %s in %s\n", kProcessName, bus,
+                 directory != nullptr ? directory : "/tmp/");
+  }
+}
+
+void tell_missing_object(const plc_sProcess& process, std::string_view program, const char* wanted, qcom_tBus bus) {
+  if (process.is_core) {
+    std::fprintf(stderr, "%s: the node has no PlcProcess object\n", kProcessName);
+  } else if (*wanted == '\0') {
+    std::fprintf(stderr,
+                 "%s: the name \"%.*s\" holds no PlcProcess object: it must hold _%04d_ and the object's name\n",
+                 kProcessName, static_cast<int>(program.size()), program.data(), bus);
+  } else {
+    std::fprintf(stderr, "%s: the node on bus %d has no PlcProcess object named \"%s\"\n", kProcessName, bus, wanted);
+  }
 }
 
 void create_locks() {
@@ -58,7 +85,7 @@ std::string_view object_name_in(std::string_view program, qcom_tBus bus) {
   return rest.substr(0, rest.find('.'));
 }
 
-bool find_process_object(plc_sProcess& process, const char* wanted) {
+bool find_process_object(plc_sProcess& process, const char* wanted, std::string_view program, qcom_tBus bus) {
   for (orv_tStatus walk = gdh_GetClassList(orv_eClass_PlcProcess, &process.oid); ok(walk);
        walk = gdh_GetNextObject(process.oid, &process.oid), ++process.index) {
     if (process.is_core) return true;
@@ -69,6 +96,7 @@ bool find_process_object(plc_sProcess& process, const char* wanted) {
   }
 
   errh_Error("PlcProcess object not found, %s", wanted);
+  tell_missing_object(process, program, wanted, bus);
   return false;
 }
 
@@ -76,13 +104,14 @@ bool take_identity(plc_sProcess& process, std::string_view program) {
   process.is_core = program.find("rt_plc_core") != std::string_view::npos;
 
   orv_tString80 wanted = "";
+  qcom_tBus bus = 0;
   if (!process.is_core) {
     orv_tStatus sts = QCOM__SUCCESS;
-    const qcom_tBus bus = qcom_MyBus(&sts);
+    bus = qcom_MyBus(&sts);
     if (failed(sts)) return false;
     copy_text(wanted, object_name_in(program, bus));
   }
-  if (!find_process_object(process, wanted)) return false;
+  if (!find_process_object(process, wanted, program, bus)) return false;
 
   process.sigmask = own_bit(process.index);
   if (const int anix = errh_eAnix_plc1 + process.index; anix < errh_eAnix__)
@@ -174,7 +203,11 @@ plc_sProcess* init_process(const char* name) {
     std::exit(EXIT_FAILURE);
   }
 
-  require(gdh_Init(kProcessName), "gdh_Init, %m");
+  if (const orv_tStatus sts = gdh_Init(kProcessName); failed(sts)) {
+    errh_Fatal("gdh_Init, %m", sts);
+    tell_missing_node();
+    exit_failing(sts);
+  }
   create_locks();
   if (!take_identity(*process, name) || !link_own_objects(*process)) return nullptr;
 

@@ -18,10 +18,13 @@ namespace test {
 class RunningNode : public ObjectValues {
  public:
   void load() {
-    node.emplace(plant, [this](const standin::LogMessage& message) {
-      const std::scoped_lock lock(mutex_);
-      lines_.push_back(message.line);
-    });
+    node.emplace(
+        plant,
+        [this](const standin::LogMessage& message) {
+          const std::scoped_lock lock(mutex_);
+          lines_.push_back(message.line);
+        },
+        standin::PlcNode::Options{.own_directory = false, .stop_on_signals = false});
   }
 
   standin::Handshake& handshake() { return node->handshake(); }

@@ -1,0 +1,128 @@
+#include "standin/plc_node.h"
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+
+#include "tests/support/child_process.h"
+#include "tests/support/isolated_test.h"
+
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+constexpr standin::PlcNode::Options kAsGiven{.own_directory = false, .stop_on_signals = false};
+
+void print_text(const standin::LogMessage& message) { std::printf("%s\n", message.text().c_str()); }
+
+void ignore(const standin::LogMessage&) {}
+
+using PlcNode = IsolatedTest;
+
+TEST_F(PlcNode, ASecondNodeOnItsBusChangesNothingAndSaysWhoHasIt) {
+  const std::string first_directory = path_of("first/");
+  fs::create_directory(first_directory);
+  ChildProcess first([&] {
+    const standin::ScopedVariable directory("TMPDIR", first_directory.c_str());
+    standin::Description plant;
+    const standin::PlcNode node(plant, print_text, kAsGiven);
+    std::puts("loaded");
+    pause();
+  });
+  ASSERT_TRUE(first.prints("loaded")) << first.output();
+
+  // In the first's directory the second would replace its sections; in any other, its log queue.
+  for (const std::string& directory : {first_directory, path_of("")}) {
+    const standin::ScopedVariable selected("TMPDIR", directory.c_str());
+    standin::Description plant;
+    try {
+      const standin::PlcNode second(plant, ignore, kAsGiven);
+      ADD_FAILURE() << "a second node started in " << directory;
+    } catch (const standin::BusTaken& refusal) {
+      EXPECT_EQ(refusal.what(), "bus " + bus_id() + " is taken by process " + std::to_string(first.pid()) + " (" +
+                                    fs::read_symlink("/proc/self/exe").filename().string().substr(0, 15) + ")");
+    }
+  }
+
+  run_in_child([] { errh_Info("after the second"); });
+  EXPECT_TRUE(first.prints("after the second")) << first.output();
+}
+
+TEST_F(PlcNode, TakesOverTheQueueOfAKilledOneWithoutItsLines) {
+  ChildProcess killed([] {
+    standin::Description plant;
+    const standin::PlcNode node(plant, ignore, kAsGiven);
+    std::puts("loaded");
+    pause();
+  });
+  ASSERT_TRUE(killed.prints("loaded")) << killed.output();
+  killed.signal(SIGSTOP);
+  run_in_child([] { errh_Info("for the killed one"); });
+  killed.kill();
+  standin::remove_node_remains();
+
+  EXPECT_EQ(run_in_child([] {
+              standin::Description plant;
+              const standin::PlcNode node(plant, print_text, kAsGiven);
+              errh_Info("for the next one");
+            }).output.find("for the killed one"),
+            std::string::npos);
+}
+
+TEST_F(PlcNode, WritesItsOwnFatalLineOnStandardErrorBeforeItEnds) {
+  const Outcome outcome = run_in_child([] {
+    standin::Description plant;
+    const standin::PlcNode node(plant, ignore, kAsGiven);
+    errh_Fatal("the last words");
+    std::exit(3);
+  });
+  EXPECT_EQ(outcome.exit_code, 3);
+  EXPECT_THAT(outcome.output, HasSubstr(" the last words\n"));
+}
+
+/// A node with the defaults, in a child that prints its directory and waits to be asked to stop.
+ChildProcess start_own_node() {
+  ChildProcess node([] {
+    standin::Description plant;
+    standin::PlcNode node(plant, ignore);
+    std::printf("in %s\n", std::getenv("TMPDIR"));
+    if (node.wait_for_stop(std::chrono::seconds(20))) std::puts("asked to stop");
+  });
+  EXPECT_TRUE(node.prints("\n")) << node.output();
+  return node;
+}
+
+std::string directory_of(const ChildProcess& node) {
+  const std::string output = node.output();
+  return output.substr(3, output.find('\n') - 3);
+}
+
+TEST_F(PlcNode, StopsAtASignalAndTakesItsDirectoryWithIt) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    ChildProcess node = start_own_node();
+    const std::string directory = directory_of(node);
+    EXPECT_THAT(directory, testing::StartsWith(path_of("orvanta.")));
+
+    node.signal(signal);
+    EXPECT_EQ(node.wait(), 0) << signal;
+    EXPECT_THAT(node.output(), HasSubstr("asked to stop")) << signal;
+    EXPECT_FALSE(fs::exists(directory)) << signal;
+  }
+}
+
+TEST_F(PlcNode, TheNextStartRemovesWhatAKilledOneLeft) {
+  ChildProcess killed = start_own_node();
+  const std::string abandoned = directory_of(killed);
+  ChildProcess alive = start_own_node();
+  killed.kill();
+  ASSERT_TRUE(fs::exists(abandoned));
+
+  ChildProcess next = start_own_node();
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(directory_of(alive)));
+}
+
+}  // namespace
+}  // namespace test

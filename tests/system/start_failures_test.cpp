@@ -1,0 +1,72 @@
+// What a person is told when a PLC process cannot start, or its node waits for it in vain.
+#include <gmock/gmock.h>
+
+#include "tests/support/child_process.h"
+#include "tests/system/system_test.h"
+
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+class StartFailure : public SystemTest {
+ protected:
+  static std::string counting_plc() { return standin::executable_beside_own("counting_plc"); }
+};
+
+TEST_F(StartFailure, APlcWithoutItsNodeSaysWhatIsMissing) {
+  const struct {
+    std::vector<std::string> command;
+    std::string missing;
+  } cases[] = {
+      {{counting_plc()}, "orv_plc: there is no node database on bus " + bus_id() + " in " + directory().string() + "/"},
+      {{"env", "-u", "ORV_BUS_ID", counting_plc()}, "orv_plc: ORV_BUS_ID is not set, so there is no node to run on"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run_program(c.command);
+    EXPECT_NE(outcome.exit_code, 0) << outcome.output;
+    EXPECT_THAT(outcome.output, HasSubstr("F orv_plc")) << outcome.output;
+    EXPECT_THAT(outcome.output, HasSubstr(c.missing + "\n")) << outcome.output;
+  }
+}
+
+TEST_F(StartFailure, APlcThatFindsNoObjectSaysSoThoughNobodyPrintsItsLog) {
+  const struct {
+    std::string object;
+    std::string missing;
+  } cases[] = {
+      {"Elsewhere", "the node on bus " + bus_id() + " has no PlcProcess object named \"Elsewhere\""},
+      {"",
+       "the name \"counting_plc\" holds no PlcProcess object: it must hold _" + bus_id() + "_ and the object's name"},
+  };
+  describe_counting();
+  for (const auto& c : cases) {
+    const Outcome outcome = run_in_child([&] {
+      load();
+      EXPECT_THROW(launch("counting_plc", c.object); handshake().initialise(), std::runtime_error);
+      node.reset();
+    });
+    EXPECT_THAT(outcome.output, HasSubstr(" Plc process terminated\n")) << c.object;
+    EXPECT_THAT(outcome.output, HasSubstr("orv_plc: " + c.missing + "\n")) << c.object;
+  }
+}
+
+TEST_F(StartFailure, AHandshakeThatGivesUpNamesTheThreadsThatHaveNotAnswered) {
+  describe_counting();
+  load();
+  standin::Handshake impatient(node->node(), 200ms);
+  const pid_t plc = impatient.launch(standin::executable_beside_own("counting_plc"), "Plc").pid();
+  kill(plc, SIGSTOP);
+
+  try {
+    impatient.initialise();
+    ADD_FAILURE() << "a stopped process answered";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(),
+                 "no answer to the order to initialise within 0.2 s; not answered: Node-Plc-A, Node-Plc-B");
+  }
+}
+
+}  // namespace
+}  // namespace test
