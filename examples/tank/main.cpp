@@ -63,10 +63,14 @@ void show_state() {
   constexpr float kMicros = 1e6;
   const auto thread = read<orv_sClass_PlcThread>("Node-Plc-Control");
 
+  char level[16] = "  --  ";  // While the tank's device does not answer.
+  if (read<orv_tBoolean>("Tank-LevelIsKnown.ActualValue"))
+    std::snprintf(level, sizeof level, "%5.1f %%", read<orv_tFloat32>("Tank-Level.ActualValue"));
+
   std::printf(
-      "level %5.1f %%   set-point %.0f %%   pump %-3s   %u scans of %.0f ms, mean %.1f us, max %.1f us, %u slipped, %u "
+      "level %s   set-point %.0f %%   pump %-3s   %u scans of %.0f ms, mean %.1f us, max %.1f us, %u slipped, %u "
       "delayed\n",
-      read<orv_tFloat32>("Tank-Level.ActualValue"), read<orv_tFloat32>("Tank-SetPoint.ActualValue"),
+      level, read<orv_tFloat32>("Tank-SetPoint.ActualValue"),
       read<orv_tBoolean>("Tank-Pump.ActualValue") ? "on" : "off", thread.Count, thread.ScanTime * 1000,
       thread.Mean * kMicros, thread.Max * kMicros, thread.SlipCount,
       read<orv_tUInt32>("Node-Plc-Control-Watchdog.DelayCount"));
