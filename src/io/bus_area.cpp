@@ -165,17 +165,23 @@ bool has_type(const io_sChannel& entry, orv_eDChanTypeEnum type) {
   }
 }
 
-/// Bodies lie scattered in the database, so on a large card most of a pass would be spent waiting for memory.
-constexpr std::ptrdiff_t kLookAhead = 8;
+/// How many channels ahead of the one that it converts the pass asks for the lines of another. The bodies of a large
+/// card are not in the cache when its pass comes by, and a line from memory takes some 100 ns where a channel whose
+/// lines are at hand takes some 5 to 10. The entries lie in one array, which the processor fetches ahead by itself.
+constexpr std::size_t kLookAhead = 16;
 
-/// Asks the cache for what `read_analog` is going to touch. Harmless for an entry of another kind, or an empty one.
+[[gnu::always_inline]] inline void prefetch(const void* body, std::size_t offset) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(body) + offset));
+}
+
+/// Asks for the lines that `read_analog` touches beyond the entry, in the order in which they lie: those of the
+/// channel's flags and of its coefficients, which are 68 bytes apart, that of the signal's values, and the cell.
+/// Harmless for an entry of another kind or an empty one, as a prefetch never faults.
 [[gnu::always_inline]] inline void prefetch_analog(const io_sChannel& entry) {
-  const auto prefetch = [](const void* body, std::size_t offset) __attribute__((always_inline)) {
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(body) + offset));
-  };
   prefetch(entry.cop, offsetof(orv_sClass_ChanAi, Representation));
   prefetch(entry.cop, offsetof(orv_sClass_ChanAi, SensorPolyCoef1));
   prefetch(entry.sop, offsetof(orv_sClass_Ai, SigValue));
+  prefetch(entry.vbp, 0);
 }
 
 /// Where the card's part of an area begins. A card without channels in a direction may have a null area.
@@ -194,8 +200,11 @@ void io_bus_card_read(io_tCtx ctx, const io_sRack*, const io_sCard* cp, const vo
   const std::uint8_t* inputs = part_of(*cp, static_cast<const std::uint8_t*>(input_area));
 
   const std::span<io_sChannel> entries = channels(*cp);
-  for (io_sChannel& entry : entries) {
-    if (std::to_address(entries.end()) - &entry > kLookAhead) prefetch_analog((&entry)[kLookAhead]);
+  for (const io_sChannel& entry : entries.first(std::min(kLookAhead, entries.size()))) prefetch_analog(entry);
+
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i + kLookAhead < entries.size()) prefetch_analog(entries[i + kLookAhead]);
+    io_sChannel& entry = entries[i];
     if (!is_connected(entry)) continue;
 
     if (entry.ChanClass == orv_eClass_ChanAi) [[likely]] {

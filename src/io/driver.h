@@ -49,8 +49,9 @@ inline io_sChannel* connected_channel(const io_sCard& card, int index) {
 inline void leave_out(io_sChannel& entry) { entry.sop = entry.vbp = entry.abs_vbp = nullptr; }
 
 /// `value` after the signal's first-order filter, if it has one that is slower than the scan. A previous value that is
-/// not finite is not filtered from, or a single NaN or infinity from a channel would stay in the signal for good.
-inline float filtered(const orv_sClass_Ai& signal, float scan_time, float previous, float value) {
+/// not finite is not filtered from, or a single NaN or infinity from a channel would stay in the signal for good. The
+/// previous value is read only for a filter, so that an input pass without one only writes its cells.
+inline float filtered(const orv_sClass_Ai& signal, float scan_time, const float& previous, float value) {
   constexpr orv_tUInt16 kFirstOrder = 1;
   if (signal.FilterType != kFirstOrder) [[likely]]
     return value;

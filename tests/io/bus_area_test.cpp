@@ -314,6 +314,23 @@ TEST(BusArea, ConvertsTheGuidesAnalogExamples) {
   }
 }
 
+// The pass asks for the bodies of channels ahead of the one that it converts; 40 entries fill the card's array.
+TEST(BusArea, EveryChannelOfALongCardIsRead) {
+  for (const int count : {1, 16, 17, 40}) {
+    SCOPED_TRACE(testing::Message() << count << " channels");
+    BusCard bus;
+    std::vector<const float*> values;
+    Bytes area;
+    for (std::uint8_t raw = 1; raw <= count; ++raw) {
+      values.push_back(&bus.add_ai(kInt16).value);
+      area.insert(area.end(), {0x01, raw});
+    }
+
+    bus.read(area);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(*values[i], 0x0101 + i) << "channel " << i;
+  }
+}
+
 TEST(BusArea, FilteredFloatInputRecoversFromNonFiniteReadings) {
   BusCard bus;
   auto& in = bus.add_ai(kFloat);
