@@ -191,6 +191,32 @@ union cdh_uPackName {
   } c;
 };
 
+namespace orv {
+
+/// Packs a name one upper-case character at a time: `cdh_PackName` packs a whole name.
+class NamePacker {
+ public:
+  void add(char character) {
+    const auto code = static_cast<orv_tUInt8>(character);
+    if (len_ == 0) first_ = code;
+    ++len_;
+    last_ = code;
+    hash_ = static_cast<orv_tUInt8>(code ^ (hash_ * 3));
+  }
+
+  orv_tUInt32 key() const {
+    return cdh_uPackName{.c = {.len = len_, .hash = hash_, .first = first_, .last = last_}}.key;
+  }
+
+ private:
+  orv_tUInt8 len_ = 0;
+  orv_tUInt8 hash_ = 0;
+  orv_tUInt8 first_ = 0;
+  orv_tUInt8 last_ = 0;
+};
+
+}  // namespace orv
+
 struct cdh_sObjName {
   orv_tObjName orig;   ///< As written.
   orv_tObjName norm;   ///< In upper case.

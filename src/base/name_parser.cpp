@@ -1,6 +1,8 @@
 #include "base/name_parser.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -97,7 +99,9 @@ class NameParser {
     if (state_ == kIdentity && has_attribute_after_object()) return refuse('.');
 
     delimiter_ = *next_;
-    const bool is_closed = at_end() ? syntax.may_end : syntax.delimiters.find(delimiter_) != std::string_view::npos;
+    // A loop rather than a call of memchr: a state has at most three delimiters.
+    const bool is_closed =
+        at_end() ? syntax.may_end : std::ranges::find(syntax.delimiters, delimiter_) != syntax.delimiters.end();
     if (!is_closed) return refuse(delimiter_);
     if (!at_end()) ++next_;
 
@@ -249,8 +253,11 @@ class NameParser {
     return read_number(result_.index[last]);
   }
 
+  /// The segment is cleared here rather than with the record, whose segments take 4 kB.
   bool add(std::span<cdh_sFamily> segments, orv_tUInt32& count) {
-    return check(count < segments.size(), CDH__INVSYNTAX) && store(segments[count++].name);
+    if (!check(count < segments.size(), CDH__INVSYNTAX)) return false;
+    segments[count] = {};
+    return store(segments[count++].name);
   }
 
   /// `name` is all zeros beforehand.
@@ -259,12 +266,15 @@ class NameParser {
     if (!check(segment.size() < sizeof name.orig, CDH__SEGLEN)) return false;
 
     const bool folds = (result_.parseFlags & cdh_mParseName_ascii_7) != 0;
+    NamePacker packer;
     for (std::size_t i = 0; i < segment.size(); ++i) {
       const char character = folds ? plain(segment[i]) : segment[i];
+      const char upper = to_upper(character);
       name.orig[i] = character;
-      name.norm[i] = to_upper(character);
+      name.norm[i] = upper;
+      packer.add(upper);
     }
-    name.pack.key = cdh_PackName(name.norm);
+    name.pack.key = packer.key();
     return true;
   }
 
@@ -311,13 +321,20 @@ class NameParser {
   orv_tStatus sts_ = kParsed;
 };
 
+/// The parser clears each segment that it stores.
+void clear_all_but_segments(cdh_sParseName& pn) {
+  std::memset(&pn, 0, offsetof(cdh_sParseName, object));
+  std::ranges::fill(pn.index, 0);
+  std::ranges::fill(pn.hasIndex, false);
+}
+
 }  // namespace
 
 cdh_sParseName* cdh_ParseName(orv_tStatus* sts, cdh_sParseName* pn, orv_tOid poid, const char* name,
                               cdh_mParseName flags) {
   if (strnlen(name, kMaxNameLength + 1) > kMaxNameLength) return report(sts, CDH__NAMELEN, nullptr);
 
-  std::memset(pn, 0, sizeof *pn);
+  clear_all_but_segments(*pn);
   pn->parseFlags = flags;
   if (cdh_ObjidIsNotNull(poid)) {
     pn->poid = poid;

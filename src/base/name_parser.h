@@ -83,7 +83,8 @@ struct cdh_sParseName {
   orv_tBoolean hasIndex[orv::kMaxAttributeSegments];
 };
 
-/// Parses `name`, relative to `poid` unless that is null, into `pn`, which needs no initialising. The forms are:
+/// Parses `name`, relative to `poid` unless that is null, into `pn`, which needs no initialising; of the segment arrays
+/// it writes, and clears, only the entries that it counts. The forms are:
 ///
 ///     Vol:Plant-Motor1.Speed[2]      .Value      _O0.1.2.3:45-Child.Value      _C0.1:5 (or any other identity text)
 ///     _A0.1.2.3:45(_T0.1:0.5.1)[12.4]            _A0.1.2.3:45(Vol:Class-Body)Speed[2]

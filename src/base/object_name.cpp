@@ -6,13 +6,9 @@
 using namespace orv;
 
 orv_tUInt32 cdh_PackName(const char* name) {
-  cdh_uPackName pack{.c = {.first = static_cast<orv_tUInt8>(*name)}};
-  for (; *name != '\0'; ++name) {
-    ++pack.c.len;
-    pack.c.last = static_cast<orv_tUInt8>(*name);
-    pack.c.hash = static_cast<orv_tUInt8>(pack.c.last ^ (pack.c.hash * 3));
-  }
-  return pack.key;
+  NamePacker packer;
+  for (; *name != '\0'; ++name) packer.add(*name);
+  return packer.key();
 }
 
 cdh_sObjName* cdh_ObjName(cdh_sObjName* on, const char* name) {

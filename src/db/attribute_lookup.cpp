@@ -70,6 +70,10 @@ mvol_sAttribute* vol_NameToAttribute(orv_tStatus* sts, mvol_sAttribute* ap, cdh_
   gdb_sObject* object = vol_NameToObject(sts, pn, lo_flags, trans);
   if (object == nullptr) return nullptr;
 
+  // The search of the class for the attribute has the time to bring in the part of the record that locates the value.
+  __builtin_prefetch(&object->u.n.body);
+  __builtin_prefetch(&object->u.n.lflags);
+
   if (object->g.cid == orv_eClass_Block && pn->nAttribute > 0)
     return vol_BlockNameToAttribute(sts, ap, pn, object, lo_flags, trans);
   return resolve_in(sts, *ap, *pn, object);

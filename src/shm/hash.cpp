@@ -11,6 +11,7 @@
 #include "base/codes.h"
 #include "base/status.h"
 #include "base/text.h"
+#include "shm/queue_links.h"
 
 using namespace orv;
 
@@ -64,8 +65,10 @@ orv_tUInt32 bucket_index(const hash_sTable& handle, const void* key) {
   return index;
 }
 
+/// The names are texts, but nearly always padded with zeros: the whole field compares without a call.
 bool same(const cdh_sObjName& a, const cdh_sObjName& b) {
-  return a.pack.key == b.pack.key && std::strncmp(a.norm, b.norm, sizeof a.norm) == 0;
+  if (a.pack.key != b.pack.key) return false;
+  return std::memcmp(a.norm, b.norm, sizeof a.norm) == 0 || std::strncmp(a.norm, b.norm, sizeof a.norm) == 0;
 }
 
 bool same(const cdh_sFamily& a, const cdh_sFamily& b) { return a.poid == b.poid && same(a.name, b.name); }
@@ -109,9 +112,10 @@ Lookup look_up(const hash_sTable& handle, const void* key) {
   Lookup result{.bucket = &handle.tp[bucket_index(handle, key)], .record = nullptr};
   ++table.xforms;
 
+  // The head is checked once, by the first step; each later step starts from the link that the step before checked.
   orv_tUInt32 depth = 0;
   for (pool_sQlink* link = pool_Qsucc(nullptr, handle.php, result.bucket); link != result.bucket;
-       link = pool_Qsucc(nullptr, handle.php, link)) {
+       link = shm::successor_of_sound(handle.php, link)) {
     ++depth;
     if (has_key(handle, record_of(table, link), key)) {
       result.record = record_of(table, link);

@@ -1,17 +1,11 @@
 #include "shm/pool_queue.h"
 
 #include "base/errh.h"
-#include "shm/pool_segment.h"
+#include "shm/queue_links.h"
 
 using namespace orv::shm;
 
-namespace {
-
-pool_sQlink* link_at(pool_sHead* php, pool_tRef r, orv_tStatus* sts = nullptr) {
-  return address<pool_sQlink>(php, r, sts);
-}
-
-[[gnu::cold]] void log_unsound(pool_sHead* php, const pool_sQlink* item) {
+void orv::shm::log_unsound(pool_sHead* php, const pool_sQlink* item) {
   const char* pool_name = php->gphp->name;
   if (item == nullptr) {
     errh_Error("checkQ in pool: %s, item == NULL", pool_name);
@@ -23,12 +17,7 @@ pool_sQlink* link_at(pool_sHead* php, pool_tRef r, orv_tStatus* sts = nullptr) {
   }
 }
 
-/// True if `item` is where it says it is; else logs why not.
-inline bool checkQ(pool_sHead* php, const pool_sQlink* item) {
-  if (item != nullptr && link_at(php, item->self) == item) return true;
-  log_unsound(php, item);
-  return false;
-}
+namespace {
 
 /// Initialises a null link. False for one that may not be inserted.
 bool prepare_for_insertion(pool_sHead* php, pool_sQlink* item) {
@@ -153,13 +142,7 @@ pool_sQlink* pool_QremoveSucc(orv_tStatus*, pool_sHead* php, pool_sQlink* item) 
 
 pool_sQlink* pool_Qsucc(orv_tStatus*, pool_sHead* php, const pool_sQlink* item) {
   kPoolModule.require(checkQ(php, item), "checkQ(php, item)");
-  if (item->flink == pool_cNRef) return nullptr;
-
-  pool_sQlink* succ = link_at(php, item->flink);
-  kPoolModule.require(checkQ(php, succ), "checkQ(php, succ)");
-  kPoolModule.require(succ->blink == item->self, "succ->blink == item->self");
-  kPoolModule.require(item->flink == succ->self, "item->flink == succ->self");
-  return succ;
+  return successor_of_sound(php, item);
 }
 
 pool_sQlink* pool_Qpred(orv_tStatus*, pool_sHead* php, const pool_sQlink* item) {

@@ -32,6 +32,12 @@ cdh_sObjName name(const char* orig, const char* norm, orv_tUInt32 pack) {
   return result;
 }
 
+/// `name`, with a byte after the terminator of its upper-case form, which a comparison of texts ignores.
+cdh_sObjName with_tail(cdh_sObjName name) {
+  name.norm[sizeof name.norm - 1] = 'X';
+  return name;
+}
+
 class HashTable : public PoolTest {
  protected:
   void SetUp() override { create(4096, 4096); }
@@ -90,13 +96,13 @@ TEST_F(HashTable, EachKindOfKeyHasItsFixedBucketAndItsEquality) {
        68,
        key_of(pump),
        21,
-       key_of(name("pump", "PUMP", 0x50501204)),
+       key_of(with_tail(name("pump", "PUMP", 0x50501204))),
        {key_of(name("Pump", "PUMP", 1)), key_of(name("Pump", "PMUP", 0x50501204))}},
       {hash_eKey_family,
        76,
        key_of(cdh_sFamily{pump, {7, 0x10102}}),
        71,
-       key_of(cdh_sFamily{pump, {7, 0x10102}}),
+       key_of(cdh_sFamily{with_tail(pump), {7, 0x10102}}),
        {key_of(cdh_sFamily{pump, {8, 0x10102}}), key_of(cdh_sFamily{pump, {7, 1}}),
         key_of(cdh_sFamily{name("Pump", "PMUP", 0x50501204), {7, 0x10102}})}},
   };

@@ -145,11 +145,19 @@ TEST_F(PoolQueue, ABrokenLinkEndsTheProcessBeforeAnythingChanges) {
       {[&] { pool_QremoveSucc(&sts, pool, head); }, "succ_succ->blink == succ->self"},
       {[&] { pool_QremovePred(&sts, pool, head); }, "pred_pred->flink == pred->self"},
       {[&] { pool_Qsucc(&sts, pool, a); }, "succ->blink == item->self"},
+
       {[&] { pool_Qpred(&sts, pool, &copy); }, "checkQ(php, item)", "item != pool_Address(NULL, php, item->self)"},
       {[&] { pool_Qmove(&sts, pool, a, make(5)); }, "succ->blink == old->self"},
       {[&] { pool_QisLinked(&sts, pool, fresh); }, "checkQ(php, item)", "item->self == pool_cNRef"},
       {[&] { pool_QisNull(&sts, pool, half_null); }, "item->self == pool_cNRef"},
+      // Last, since the pool is shared with the child: a successor that misplaces itself.
+      {[&] {
+         b->self = a->self;
+         pool_Qsucc(&sts, pool, a);
+       },
+       "checkQ(php, succ)", "item != pool_Address(NULL, php, item->self)"},
   };
+  const pool_tRef b_self = b->self;
   for (const auto& c : cases) {
     const Outcome outcome = run_in_child(c.call);
     EXPECT_EQ(outcome.exit_code, 1) << c.assertion;
@@ -157,6 +165,7 @@ TEST_F(PoolQueue, ABrokenLinkEndsTheProcessBeforeAnythingChanges) {
     EXPECT_THAT(outcome.output, HasSubstr(c.logged));
   }
 
+  b->self = b_self;
   b->blink = a->self;
   EXPECT_THAT(values(pool, head), ElementsAre(1, 2));
 }
