@@ -63,7 +63,7 @@ void show_state() {
   constexpr float kMicros = 1e6;
   const auto thread = read<orv_sClass_PlcThread>("Node-Plc-Control");
 
-  char level[16] = "  --  ";  // While the tank's device does not answer.
+  char level[16] = "   --  ";  // While the tank's device does not answer.
   if (read<orv_tBoolean>("Tank-LevelIsKnown.ActualValue"))
     std::snprintf(level, sizeof level, "%5.1f %%", read<orv_tFloat32>("Tank-Level.ActualValue"));
 
