@@ -36,6 +36,8 @@ void compare(const Comparison& comparison) {
   std::fflush(stdout);
 }
 
+double time_per_item(const std::function<double(int)>& time, int count) { return (time(count) - time(0)) / count; }
+
 double in_own_process(const std::function<double()>& sample) {
   const standin::PrivateDirectory directory;
   int ends[2];

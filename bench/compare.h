@@ -22,6 +22,10 @@ void compare(const Comparison& comparison);
 /// Throws if the child fails.
 double in_own_process(const std::function<double()>& sample);
 
+/// What `time(count)` takes for each of `count` items beyond `time(0)`. What an empty node costs is left out, or it
+/// would flatter the larger count.
+double time_per_item(const std::function<double(int)>& time, int count);
+
 /// The mean time of `count` calls of `operation`.
 template <class Operation>
 double nanoseconds_each(int count, Operation operation) {

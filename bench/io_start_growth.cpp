@@ -27,7 +27,7 @@ double start_time_per_signal(int signals) {
 int main() {
   bench::compare({
       .name = "io_start_growth",
-      .limit = 1.3,
+      .limit = 1.15,
       .unit = "ns",
       .ours = [] { return bench::in_own_process([] { return start_time_per_signal(100'000); }); },
       .floor = [] { return bench::in_own_process([] { return start_time_per_signal(10'000); }); },

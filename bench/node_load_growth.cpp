@@ -17,15 +17,12 @@ double load_time(int signals) {
   });
 }
 
-/// What an empty node costs is left out, or it would flatter the larger one.
-double time_per_signal(int signals) { return (load_time(signals) - load_time(0)) / signals; }
-
 }  // namespace
 
 int main() {
   bench::compare({.name = "node_load_growth",
                   .limit = 1.3,
                   .unit = "ns",
-                  .ours = [] { return time_per_signal(100'000); },
-                  .floor = [] { return time_per_signal(10'000); }});
+                  .ours = [] { return bench::time_per_item(load_time, 100'000); },
+                  .floor = [] { return bench::time_per_item(load_time, 10'000); }});
 }

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/text.h"
+#include "classes/areas.h"
 #include "db/vol.h"
 #include "shm/lck.h"
 #include "standin/check.h"
@@ -18,18 +20,57 @@ constexpr lck_eLock kNamedLocks[] = {lck_eLock_Time, lck_eLock_Str, lck_eLock_RU
 /// Roughly what the real-time pool needs for an object beyond its body: its header there, and a signal's area elements.
 constexpr orv_tUInt32 kBodyOverhead = 32;
 
+constexpr orv_mClassDef kIoKinds = orv_mClassDef_IOAgent | orv_mClassDef_IORack | orv_mClassDef_IOCard;
+
 struct LoadedObject {
   gdb_sVolume* volume;
   gdb_sObject* object;
 };
+
+/// Whether the class, or a superclass of it, has an attribute of that name.
+bool has_attribute(const Classes& classes, const ClassDefinition& definition, std::string_view name) {
+  return std::ranges::any_of(definition.attributes, [&](const Attribute& attribute) {
+    if (attribute.name == name) return true;
+    const ClassDefinition* super =
+        (attribute.flags & orv_mAdef_superclass) != 0 ? classes.find(attribute.type) : nullptr;
+    return super != nullptr && has_attribute(classes, *super, name);
+  });
+}
+
+/// The direct links that the start-up of the node makes to an object of the class. The I/O links each agent, rack,
+/// card and channel object, and each signal that a channel names; a PLC program may link any other signal; a PLC
+/// process links its areas.
+orv_tUInt32 links_to(const Classes& classes, const ClassDefinition* definition) {
+  if (definition == nullptr) return 0;
+  if (definition->cid == orv_eClass_PlcProcess) return orv::kAreas.size();
+  const bool is_unit = (definition->flags & kIoKinds) != 0;
+  const bool is_signal = has_attribute(classes, *definition, "ValueIndex");
+  const bool is_channel =
+      has_attribute(classes, *definition, "SigChanCon") || has_attribute(classes, *definition, "AttributeChanCon");
+  return is_unit || is_signal || is_channel ? 1 : 0;
+}
+
+/// Counts what the node's records will hold: each table then has a bucket for each record that it is to find. The
+/// direct links and the subscriptions share a table: a program binds an object that it knows by identity, and reaches
+/// another node's objects through a mount.
+void count_row(const Classes& classes, const ObjectRow& row, gdb_sInit& sizing) {
+  sizing.objects += 1;
+  sizing.rtdb_isize += row.initial_body.size() + kBodyOverhead;
+  sizing.subClients += links_to(classes, classes.find(row.cid));
+  if (row.known_by_identity) sizing.subClients += 1;
+  if (row.role == ObjectRow::Role::kAliasClient) sizing.aliasServers += 1;
+  if (row.role == ObjectRow::Role::kMountClient) {
+    sizing.mountServers += 1;
+    sizing.subClients += 1;
+  }
+}
 
 gdb_sInit sizing_for(const Description& description, const std::vector<Volume*>& volumes) {
   gdb_sInit sizing{.nid = description.nid(), .nod_oid = description.node().oid()};
   sizing.volumes = volumes.size();
   sizing.classes = description.classes.all().size();
   for (const Volume* volume : volumes) {
-    sizing.objects += volume->objects.size();
-    for (const ObjectRow& row : volume->objects) sizing.rtdb_isize += row.initial_body.size() + kBodyOverhead;
+    for (const ObjectRow& row : volume->objects) count_row(description.classes, row, sizing);
   }
   return sizing;
 }

@@ -111,7 +111,8 @@ ObjectRow& Description::place(std::string_view name, orv_tOix oix) {
     parent = found->second->oid;
   }
 
-  volume.objects.push_back({.name = segment, .oid = take_identity(name, volume, oix), .parent = parent});
+  volume.objects.push_back(
+      {.name = segment, .oid = take_identity(name, volume, oix), .parent = parent, .known_by_identity = oix != 0});
   return *(by_name_[std::move(key)] = &volume.objects.back());
 }
 

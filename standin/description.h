@@ -32,6 +32,7 @@ struct ObjectRow {
   std::vector<std::uint8_t> initial_body;
   Role role = Role::kPlain;
   orv_tOid server{};                    ///< What a client stands for.
+  bool known_by_identity = false;       ///< Its index was chosen, as that of an object that a program binds.
   std::uint8_t* loaded_body = nullptr;  ///< In the database, once a `Node` has loaded the object.
 
   std::uint8_t* body() { return loaded_body != nullptr ? loaded_body : initial_body.data(); }
