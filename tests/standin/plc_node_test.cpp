@@ -67,26 +67,7 @@ TEST_F(PlcNode, ASecondNodeOnItsBusChangesNothingAndSaysWhoHasIt) {
   EXPECT_TRUE(first.prints("after the second")) << first.output();
 }
 
-TEST_F(PlcNode, OnAGivenBusTheNextStartRemovesWhatAKilledOneLeft) {
-  ChildProcess killed([] {
-    standin::Description plant;
-    const standin::PlcNode node(plant, ignore, kAsGiven);
-    std::puts("loaded");
-    pause();
-  });
-  ASSERT_TRUE(killed.prints("loaded")) << killed.output();
-  killed.kill();
-
-  const Outcome next = run_in_child([] {
-    standin::Description plant;
-    const standin::PlcNode node(plant, ignore, kAsGiven);
-    std::puts("loaded again");
-  });
-  EXPECT_EQ(next.exit_code, 0);
-  EXPECT_EQ(next.output, "loaded again\n");
-}
-
-TEST_F(PlcNode, TakesOverTheQueueOfAKilledOneWithoutItsLines) {
+TEST_F(PlcNode, TakesOverTheQueueAndTheSectionsOfAKilledOneWithoutItsLines) {
   ChildProcess killed([] {
     standin::Description plant;
     const standin::PlcNode node(plant, ignore, kAsGiven);
@@ -97,14 +78,15 @@ TEST_F(PlcNode, TakesOverTheQueueOfAKilledOneWithoutItsLines) {
   killed.signal(SIGSTOP);
   run_in_child([] { errh_Info("for the killed one"); });
   killed.kill();
-  standin::remove_node_remains();
 
-  EXPECT_EQ(run_in_child([] {
-              standin::Description plant;
-              const standin::PlcNode node(plant, print_text, kAsGiven);
-              errh_Info("for the next one");
-            }).output.find("for the killed one"),
-            std::string::npos);
+  const Outcome next = run_in_child([] {
+    standin::Description plant;
+    const standin::PlcNode node(plant, print_text, kAsGiven);
+    errh_Info("for the next one");
+  });
+  EXPECT_EQ(next.exit_code, 0);
+  EXPECT_THAT(next.output, HasSubstr("for the next one"));
+  EXPECT_THAT(next.output, testing::Not(HasSubstr("for the killed one")));
 }
 
 TEST_F(PlcNode, WritesItsOwnFatalLineOnStandardErrorBeforeItEnds) {
