@@ -83,10 +83,13 @@ std::vector<fs::path> anchors_of_node() {
   return anchors;
 }
 
-bool is_attached(const fs::path& anchor) {
+/// The process that made the segment of `anchor`, or else the last one to attach or detach it, while any has it
+/// attached; 0 if none has.
+pid_t attacher_of(const fs::path& anchor) {
   shmid_ds segment{};
   const int id = shmget(orv::shm::key_of(anchor.c_str()), 0, 0);
-  return id != -1 && shmctl(id, IPC_STAT, &segment) == 0 && segment.shm_nattch > 0;
+  if (id == -1 || shmctl(id, IPC_STAT, &segment) != 0 || segment.shm_nattch == 0) return 0;
+  return fs::exists("/proc/" + std::to_string(segment.shm_cpid)) ? segment.shm_cpid : segment.shm_lpid;
 }
 
 void remove_directory(const fs::path& directory, const std::string& bus_id) {
@@ -172,7 +175,12 @@ bool enter_private_ipc_namespace() {
   return true;
 }
 
-bool node_is_attached() { return std::ranges::any_of(anchors_of_node(), is_attached); }
+pid_t node_attacher() {
+  for (const fs::path& anchor : anchors_of_node()) {
+    if (const pid_t attacher = attacher_of(anchor); attacher != 0) return attacher;
+  }
+  return 0;
+}
 
 void remove_node_remains() {
   for (const fs::path& anchor : anchors_of_node()) orv::shm::remove_section(anchor.c_str());

@@ -64,8 +64,11 @@ bool enter_private_ipc_namespace();
 
 // The next two are about the node that `TMPDIR` and `ORV_BUS_ID` name. Neither attaches anything.
 
+/// A live process, this one included, that has a section of the node attached, or 0 if none has.
+pid_t node_attacher();
+
 /// True if any process, this one included, has a section of the node attached.
-bool node_is_attached();
+inline bool node_is_attached() { return node_attacher() != 0; }
 
 /// Removes whatever segments, semaphores and anchor files the node has, as after a crash. Other files stay, and so does
 /// the log queue.

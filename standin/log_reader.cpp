@@ -51,12 +51,15 @@ std::string program_of(pid_t pid) {
   return name;
 }
 
+std::string taken_text(const std::string& bus, pid_t holder) {
+  std::string text = "bus " + bus + " is taken";
+  if (holder != 0) text += " by process " + std::to_string(holder) + " (" + program_of(holder) + ")";
+  return text;
+}
+
 [[noreturn]] void refuse_taken_bus(const orv::Descriptor& queue) {
   const char* bus = std::getenv("ORV_BUS_ID");
-  std::string text = "bus " + std::string(bus != nullptr ? bus : "") + " is taken";
-  if (const pid_t holder = holder_of(queue); holder != 0)
-    text += " by process " + std::to_string(holder) + " (" + program_of(holder) + ")";
-  throw BusTaken(text);
+  throw BusTaken(bus != nullptr ? bus : "", holder_of(queue));
 }
 
 /// A reader holds its queue's lock for as long as its process lives, so a queue that nobody holds is one that a killed
@@ -83,6 +86,8 @@ orv::Descriptor create_event() {
 }
 
 }  // namespace
+
+BusTaken::BusTaken(const std::string& bus, pid_t holder) : std::runtime_error(taken_text(bus, holder)) {}
 
 std::string LogMessage::text() const { return line.substr(std::min(line.size(), orv::kLogHeaderLength)); }
 

@@ -29,10 +29,11 @@ struct LogMessage {
   pid_t pid() const;
 };
 
-/// Says which bus is taken, and by which process.
+/// Says which bus is taken, and by which process: "bus 517 is taken by process 4242 (my_node)".
 class BusTaken : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  /// A `holder` of 0 is not named.
+  BusTaken(const std::string& bus, pid_t holder);
 };
 
 /// Creates the log queue of the node that `ORV_BUS_ID` names, reads it on a thread, and removes it at the end. It must

@@ -2,13 +2,27 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
+
+#include "shm/sect.h"
 
 namespace standin {
 
 PlcNode::OwnDirectory::Preparation::Preparation() {
   enter_private_ipc_namespace();
   remove_abandoned_directories();
+}
+
+/// Sections are named by the first three characters of the bus, and a node of the same bus holds its log queue: one
+/// whose sections nobody has attached has been killed.
+PlcNode::FreeSections::FreeSections() {
+  if (const pid_t holder = node_attacher(); holder != 0) {
+    const char* directory = std::getenv("TMPDIR");
+    const std::string bus = orv::shm::anchor_of("").text + 1;  // Without the underscore in front.
+    throw BusTaken(bus + " in " + (directory != nullptr && *directory != '\0' ? directory : "/tmp/"), holder);
+  }
+  remove_node_remains();
 }
 
 PlcNode::PlcNode(Description& description, LogReader::Handler on_line, Options options)

@@ -39,7 +39,8 @@ class PlcNode {
   };
 
   /// `description` must outlive the node. `on_line` gets every log line of the node, on another thread. Throws
-  /// `BusTaken`, having changed nothing, if a live node holds the bus.
+  /// `BusTaken`, having changed nothing, if a live node holds the bus, or a live process the sections that the bus
+  /// names under `TMPDIR`. What a killed node has left there is removed.
   PlcNode(Description& description, LogReader::Handler on_line, Options options);
   PlcNode(Description& description, LogReader::Handler on_line) : PlcNode(description, std::move(on_line), {}) {}
   ~PlcNode();
@@ -72,6 +73,11 @@ class PlcNode {
     PrivateDirectory directory;
   };
 
+  /// Made once the bus is held, before the node is loaded.
+  struct FreeSections {
+    FreeSections();
+  };
+
   void record_status(const LogMessage& report);
   void handle(const LogMessage& message, const LogReader::Handler& on_line);
 
@@ -80,6 +86,7 @@ class PlcNode {
   FatalEcho fatal_echo_;
   std::atomic<orv_sNode*> body_ = nullptr;  ///< While there is a database: the log is read for longer than that.
   LogReader log_;
+  FreeSections free_sections_;
   Node node_;
   orv_sClass_IOHandler& io_handler_;
   Handshake handshake_;

@@ -19,6 +19,9 @@ void print_text(const standin::LogMessage& message) { std::printf("%s\n", messag
 
 void ignore(const standin::LogMessage&) {}
 
+/// As the system lists this test's processes.
+std::string program_name() { return fs::read_symlink("/proc/self/exe").filename().string().substr(0, 15); }
+
 using PlcNode = IsolatedTest;
 
 TEST_F(PlcNode, ASecondNodeOnItsBusChangesNothingAndSaysWhoHasIt) {
@@ -42,15 +45,29 @@ TEST_F(PlcNode, ASecondNodeOnItsBusChangesNothingAndSaysWhoHasIt) {
       ADD_FAILURE() << "a second node started in " << directory;
     } catch (const standin::BusTaken& refusal) {
       EXPECT_EQ(refusal.what(), "bus " + bus_id() + " is taken by process " + std::to_string(first.pid()) + " (" +
-                                    fs::read_symlink("/proc/self/exe").filename().string().substr(0, 15) + ")");
+                                    program_name() + ")");
     }
   }
+
+  // Another bus whose first three characters are the same has the same sections.
+  const Outcome clash = run_in_child([&] {
+    const standin::ScopedVariable directory("TMPDIR", first_directory.c_str());
+    const standin::ScopedVariable bus("ORV_BUS_ID", (bus_id() + "9").c_str());
+    standin::Description plant;
+    try {
+      const standin::PlcNode second(plant, ignore, kAsGiven);
+    } catch (const standin::BusTaken& refusal) {
+      std::printf("%s\n", refusal.what());
+    }
+  });
+  EXPECT_EQ(clash.output, "bus " + bus_id().substr(0, 3) + " in " + first_directory + " is taken by process " +
+                              std::to_string(first.pid()) + " (" + program_name() + ")\n");
 
   run_in_child([] { errh_Info("after the second"); });
   EXPECT_TRUE(first.prints("after the second")) << first.output();
 }
 
-TEST_F(PlcNode, TakesOverTheQueueOfAKilledOneWithoutItsLines) {
+TEST_F(PlcNode, TakesOverTheQueueAndTheSectionsOfAKilledOneWithoutItsLines) {
   ChildProcess killed([] {
     standin::Description plant;
     const standin::PlcNode node(plant, ignore, kAsGiven);
@@ -61,14 +78,15 @@ TEST_F(PlcNode, TakesOverTheQueueOfAKilledOneWithoutItsLines) {
   killed.signal(SIGSTOP);
   run_in_child([] { errh_Info("for the killed one"); });
   killed.kill();
-  standin::remove_node_remains();
 
-  EXPECT_EQ(run_in_child([] {
-              standin::Description plant;
-              const standin::PlcNode node(plant, print_text, kAsGiven);
-              errh_Info("for the next one");
-            }).output.find("for the killed one"),
-            std::string::npos);
+  const Outcome next = run_in_child([] {
+    standin::Description plant;
+    const standin::PlcNode node(plant, print_text, kAsGiven);
+    errh_Info("for the next one");
+  });
+  EXPECT_EQ(next.exit_code, 0);
+  EXPECT_THAT(next.output, HasSubstr("for the next one"));
+  EXPECT_THAT(next.output, testing::Not(HasSubstr("for the killed one")));
 }
 
 TEST_F(PlcNode, WritesItsOwnFatalLineOnStandardErrorBeforeItEnds) {
