@@ -1,6 +1,7 @@
 #include "base/name_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
@@ -78,6 +79,13 @@ constexpr char plain(char character) {
   const unsigned code = static_cast<unsigned char>(character);
   return code < kFirstAccented ? character : kPlain[code - kFirstAccented];
 }
+
+/// `to_upper` of every character, looked up: in a name that mixes the cases a test would be mispredicted.
+constexpr std::array<char, 256> kUpperCase = [] {
+  std::array<char, 256> upper{};
+  for (unsigned code = 0; code < upper.size(); ++code) upper[code] = to_upper(static_cast<char>(code));
+  return upper;
+}();
 
 /// Each `on_` function takes the run that its state has read and gives the next state, or ends the parse with `fail`.
 class NameParser {
@@ -269,7 +277,7 @@ class NameParser {
     NamePacker packer;
     for (std::size_t i = 0; i < segment.size(); ++i) {
       const char character = folds ? plain(segment[i]) : segment[i];
-      const char upper = to_upper(character);
+      const char upper = kUpperCase[static_cast<unsigned char>(character)];
       name.orig[i] = character;
       name.norm[i] = upper;
       packer.add(upper);
