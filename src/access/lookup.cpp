@@ -11,9 +11,11 @@ namespace orv::access {
 namespace {
 
 /// As `attribute = {}`, but its name, a text, loses only its first character: a read by name would spend more on
-/// clearing the 200 bytes of a name that it never writes than on the rest of the record.
+/// clearing the 200 bytes of a name that it never writes than on the rest of the record. The pointers and the numbers
+/// are cleared apart, since each part takes a few stores where the whole would take a slower string instruction.
 void clear(mvol_sAttribute& attribute) {
-  std::memset(&attribute, 0, offsetof(mvol_sAttribute, name));
+  std::memset(&attribute, 0, offsetof(mvol_sAttribute, aix));
+  std::memset(&attribute.aix, 0, offsetof(mvol_sAttribute, name) - offsetof(mvol_sAttribute, aix));
   attribute.name[0] = '\0';
   attribute.name_is_cut = false;
 }

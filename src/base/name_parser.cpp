@@ -341,9 +341,12 @@ class NameParser {
   orv_tStatus sts_ = kParsed;
 };
 
-/// The parser clears each segment that it stores.
+/// The parser clears each segment that it stores. The volume, which has no count, is cleared apart from the head:
+/// both are short enough to be cleared by a few stores, where the whole would take a slower string instruction.
 void clear_all_but_segments(cdh_sParseName& pn) {
-  std::memset(&pn, 0, offsetof(cdh_sParseName, object));
+  std::memset(&pn, 0, offsetof(cdh_sParseName, volume));
+  pn.volume = {};
+  static_assert(offsetof(cdh_sParseName, object) == offsetof(cdh_sParseName, volume) + sizeof pn.volume);
   std::ranges::fill(pn.index, 0);
   std::ranges::fill(pn.hasIndex, false);
 }
