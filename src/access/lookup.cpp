@@ -1,10 +1,26 @@
 #include "access/lookup.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "base/status.h"
 #include "db/remote.h"
 #include "remote/cvolc.h"
 
 namespace orv::access {
+namespace {
+
+/// As `attribute = {}`, but its name, a text, loses only its first character: a read by name would spend more on
+/// clearing the 200 bytes of a name that it never writes than on the rest of the record. The pointers and the numbers
+/// are cleared apart, since each part takes a few stores where the whole would take a slower string instruction.
+void clear(mvol_sAttribute& attribute) {
+  std::memset(&attribute, 0, offsetof(mvol_sAttribute, aix));
+  std::memset(&attribute.aix, 0, offsetof(mvol_sAttribute, name) - offsetof(mvol_sAttribute, aix));
+  attribute.name[0] = '\0';
+  attribute.name_is_cut = false;
+}
+
+}  // namespace
 
 gdb_sObject* touched(gdb_sObject* object) {
   if (object != nullptr && is_cached(*object)) cvolc_TouchObject(object);
@@ -25,14 +41,14 @@ gdb_sObject* find_native_object(orv_tStatus* sts, orv_tOid oid, gdb_mLo kinds, v
 
 orv_tStatus find_attribute(mvol_sAttribute& attribute, cdh_sParseName& name) {
   orv_tStatus sts = GDH__SUCCESS;
-  attribute = {};
+  clear(attribute);
   if (vol_NameToAttribute(&sts, &attribute, &name, gdb_mLo_allKinds, vol_mTrans_all)) touched(attribute.op);
   return sts;
 }
 
 orv_tStatus find_attribute(mvol_sAttribute& attribute, const orv_sAttrRef& aref) {
   orv_tStatus sts = GDH__SUCCESS;
-  attribute = {};
+  clear(attribute);
   if (vol_ArefToAttribute(&sts, &attribute, &aref, gdb_mLo_allKinds, vol_mTrans_all)) touched(attribute.op);
   return sts;
 }

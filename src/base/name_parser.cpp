@@ -1,6 +1,7 @@
 #include "base/name_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
@@ -20,6 +21,7 @@ namespace {
 constexpr std::size_t kMaxNameLength = 255;
 constexpr orv_tUInt32 kMaxNumber = 65535;
 constexpr orv_tStatus kParsed = 1;
+constexpr std::size_t kMaxSegmentLength = sizeof(orv_tObjName) - 1;
 
 /// What the parser is reading. The line about an invalid character shows the number.
 enum State : int {
@@ -79,6 +81,13 @@ constexpr char plain(char character) {
   return code < kFirstAccented ? character : kPlain[code - kFirstAccented];
 }
 
+/// `to_upper` of every character, looked up: in a name that mixes the cases a test would be mispredicted.
+constexpr std::array<char, 256> kUpperCase = [] {
+  std::array<char, 256> upper{};
+  for (unsigned code = 0; code < upper.size(); ++code) upper[code] = to_upper(static_cast<char>(code));
+  return upper;
+}();
+
 /// Each `on_` function takes the run that its state has read and gives the next state, or ends the parse with `fail`.
 class NameParser {
  public:
@@ -95,7 +104,7 @@ class NameParser {
  private:
   State step() {
     const Syntax& syntax = kSyntax[state_];
-    read_run(syntax.characters);
+    read_and_pack_run(syntax.characters);
     if (state_ == kIdentity && has_attribute_after_object()) return refuse('.');
 
     delimiter_ = *next_;
@@ -256,26 +265,15 @@ class NameParser {
   /// The segment is cleared here rather than with the record, whose segments take 4 kB.
   bool add(std::span<cdh_sFamily> segments, orv_tUInt32& count) {
     if (!check(count < segments.size(), CDH__INVSYNTAX)) return false;
-    segments[count] = {};
+    segments[count].poid = orv_cNOid;
     return store(segments[count++].name);
   }
 
-  /// `name` is all zeros beforehand.
+  /// Stores the run as the name that reading it packed; one that is too long leaves the name empty.
   bool store(cdh_sObjName& name) {
-    const std::string_view segment = run_;
-    if (!check(segment.size() < sizeof name.orig, CDH__SEGLEN)) return false;
-
-    const bool folds = (result_.parseFlags & cdh_mParseName_ascii_7) != 0;
-    NamePacker packer;
-    for (std::size_t i = 0; i < segment.size(); ++i) {
-      const char character = folds ? plain(segment[i]) : segment[i];
-      const char upper = to_upper(character);
-      name.orig[i] = character;
-      name.norm[i] = upper;
-      packer.add(upper);
-    }
-    name.pack.key = packer.key();
-    return true;
+    const bool fits = check(run_.size() < sizeof name.orig, CDH__SEGLEN);
+    name = fits ? packed_ : cdh_sObjName{};
+    return fits;
   }
 
   bool read_number(orv_tUInt32& number) {
@@ -286,6 +284,27 @@ class NameParser {
   void read_run(const CharacterSet& characters) {
     const char* end = next_;
     while (characters.contains(*end)) ++end;
+    run_ = {next_, end};
+    next_ = end;
+  }
+
+  /// `read_run`, packing the run meanwhile for `store`, as far as a segment has room: a second pass over each segment
+  /// would cost a mispredicted branch more at its end.
+  void read_and_pack_run(const CharacterSet& characters) {
+    const bool folds = (result_.parseFlags & cdh_mParseName_ascii_7) != 0;
+    packed_ = {};
+    NamePacker packer;
+    const char* end = next_;
+    for (std::size_t i = 0; characters.contains(*end); ++end, ++i) {
+      if (i >= kMaxSegmentLength) continue;
+
+      const char character = folds ? plain(*end) : *end;
+      const char upper = kUpperCase[static_cast<unsigned char>(character)];
+      packed_.orig[i] = character;
+      packed_.norm[i] = upper;
+      packer.add(upper);
+    }
+    packed_.pack.key = packer.key();
     run_ = {next_, end};
     next_ = end;
   }
@@ -317,13 +336,17 @@ class NameParser {
   const char* next_;
   State state_ = kStart;
   std::string_view run_;
+  cdh_sObjName packed_;    ///< The run, as `store` would store it, if it is short enough.
   char delimiter_ = '\0';  ///< What closed the run.
   orv_tStatus sts_ = kParsed;
 };
 
-/// The parser clears each segment that it stores.
+/// The parser clears each segment that it stores. The volume, which has no count, is cleared apart from the head:
+/// both are short enough to be cleared by a few stores, where the whole would take a slower string instruction.
 void clear_all_but_segments(cdh_sParseName& pn) {
-  std::memset(&pn, 0, offsetof(cdh_sParseName, object));
+  std::memset(&pn, 0, offsetof(cdh_sParseName, volume));
+  pn.volume = {};
+  static_assert(offsetof(cdh_sParseName, object) == offsetof(cdh_sParseName, volume) + sizeof pn.volume);
   std::ranges::fill(pn.index, 0);
   std::ranges::fill(pn.hasIndex, false);
 }

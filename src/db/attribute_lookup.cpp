@@ -14,6 +14,21 @@ namespace {
 
 constexpr Module kModule{"rt_vol"};
 
+/// Lines of a body that a read may bring in before it knows where in the body its value lies.
+constexpr std::size_t kBodyLinesAhead = 4;
+constexpr std::size_t kLine = 64;
+
+/// Starts to bring in the first lines of a native object's body, if this process has its segment attached. Inlined
+/// early, since the compiler counts a prefetch as no effect and would drop the call of a function that only prefetches.
+[[gnu::always_inline]] inline void prefetch_body(const gdb_sObject& object) {
+  if (!is_native(object) || object.u.n.body == pool_cNRef) return;
+
+  const auto* body = static_cast<const char*>(shm::attached_address(gdbroot->rtdb, object.u.n.body));
+  if (body == nullptr) return;
+  const std::size_t size = std::min<std::size_t>(object.g.size, kBodyLinesAhead * kLine);
+  for (std::size_t offset = 0; offset < size; offset += kLine) __builtin_prefetch(body + offset);
+}
+
 mvol_sAttribute* resolve_in(orv_tStatus* sts, mvol_sAttribute& attribute, cdh_sParseName& name, gdb_sObject* object) {
   const orv_tOid oid = object->g.oid;
   const bool may_fetch = !is_local(*object);
@@ -70,9 +85,11 @@ mvol_sAttribute* vol_NameToAttribute(orv_tStatus* sts, mvol_sAttribute* ap, cdh_
   gdb_sObject* object = vol_NameToObject(sts, pn, lo_flags, trans);
   if (object == nullptr) return nullptr;
 
-  // The search of the class for the attribute has the time to bring in the part of the record that locates the value.
+  // The search of the class for the attribute has the time to bring in the part of the record that locates the value,
+  // and the body in which the value lies.
   __builtin_prefetch(&object->u.n.body);
   __builtin_prefetch(&object->u.n.lflags);
+  prefetch_body(*object);
 
   if (object->g.cid == orv_eClass_Block && pn->nAttribute > 0)
     return vol_BlockNameToAttribute(sts, ap, pn, object, lo_flags, trans);

@@ -55,9 +55,24 @@ orv_tUInt32 hash_of(const hash_sGtable& table, const void* key) {
   }
 }
 
+/// The inverse that makes `remainder` exact for every 32-bit dividend.
+constexpr orv_tUInt64 inverse_of(orv_tUInt32 divisor) { return ~orv_tUInt64{0} / divisor + 1; }
+
+/// `dividend % divisor` by two multiplications: the low word of `dividend * inverse` is the fraction of the quotient,
+/// which times `divisor` has the remainder as its high word. A division would cost a search more than its hash does.
+constexpr orv_tUInt32 remainder(orv_tUInt32 dividend, orv_tUInt32 divisor, orv_tUInt64 inverse) {
+  const orv_tUInt64 fraction = inverse * dividend;
+  return static_cast<orv_tUInt32>((static_cast<unsigned __int128>(fraction) * divisor) >> 64);
+}
+
+static_assert(remainder(0xFFFFFFFF, 2003, inverse_of(2003)) == 0xFFFFFFFFU % 2003);
+static_assert(remainder(12345, 1, inverse_of(1)) == 0 &&
+              remainder(4294967291U, 4294967291U, inverse_of(4294967291U)) == 0);
+
 orv_tUInt32 bucket_index(const hash_sTable& handle, const void* key) {
   const hash_sGtable& table = *handle.ghtp;
-  if (table.key_type != hash_eKey_user) return hash_of(table, key) % static_cast<orv_tUInt32>(table.size);
+  if (table.key_type != hash_eKey_user)
+    return remainder(hash_of(table, key), static_cast<orv_tUInt32>(table.size), handle.size_inverse);
 
   if (handle.xform_f == nullptr) kModule.bugcheck(HASH__BUGCHECK, "");
   const orv_tUInt32 index = handle.xform_f(key, table.size);
@@ -109,12 +124,16 @@ struct Lookup {
 
 Lookup look_up(const hash_sTable& handle, const void* key) {
   hash_sGtable& table = *handle.ghtp;
-  Lookup result{.bucket = &handle.tp[bucket_index(handle, key)], .record = nullptr};
+  const orv_tUInt32 index = bucket_index(handle, key);
+  Lookup result{.bucket = &handle.tp[index], .record = nullptr};
   ++table.xforms;
 
-  // The head is checked once, by the first step; each later step starts from the link that the step before checked.
+  // The buckets are one item, so the head's own reference follows from its index and needs no translation. Each later
+  // step starts from the link that the step before checked.
+  const pool_tRef head = table.table + index * sizeof(pool_sQlink);
+  shm::kPoolModule.require(shm::checkQ_reached(handle.php, result.bucket, head), "checkQ(php, item)");
   orv_tUInt32 depth = 0;
-  for (pool_sQlink* link = pool_Qsucc(nullptr, handle.php, result.bucket); link != result.bucket;
+  for (pool_sQlink* link = shm::successor_of_sound(handle.php, result.bucket); link != result.bucket;
        link = shm::successor_of_sound(handle.php, link)) {
     ++depth;
     if (has_key(handle, record_of(table, link), key)) {
@@ -182,7 +201,12 @@ hash_sTable* hash_Create(orv_tStatus* sts, pool_sHead* php, hash_sTable* htp, ha
   auto* buckets = shm::address<pool_sQlink>(php, ghtp->table, &result);
   if (buckets == nullptr) return report(sts, failed(result) ? result : POOL__NULLREF, nullptr);
 
-  *htp = {.ghtp = ghtp, .php = php, .tp = buckets, .comp_f = comp_f, .xform_f = xform_f};
+  *htp = {.ghtp = ghtp,
+          .php = php,
+          .tp = buckets,
+          .comp_f = comp_f,
+          .xform_f = xform_f,
+          .size_inverse = inverse_of(static_cast<orv_tUInt32>(ghtp->size))};
   return report(sts, HASH__SUCCESS, htp);
 }
 

@@ -71,6 +71,7 @@ struct hash_sTable {
   pool_sQlink* tp;  ///< The buckets.
   hash_tCompare comp_f;
   hash_tXform xform_f;
+  orv_tUInt64 size_inverse;  ///< 2^64 / the number of buckets, rounded up: a bucket is found without a division.
 };
 
 /// Describes a table in a zero-filled descriptor; once, by its creator. `size` is about the number of records expected.

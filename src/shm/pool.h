@@ -152,15 +152,27 @@ void* attach_and_resolve(orv_tStatus* sts, pool_sHead* php, pool_tRef r);
 
 }  // namespace orv::shm
 
+namespace orv::shm {
+
+/// The address of `r` if this process has its segment attached as it is now, else null. It attaches, reports and ends
+/// nothing, so it may be given anything: for a hint such as a prefetch.
+inline void* attached_address(const pool_sHead* php, pool_tRef r) {
+  const auto [seg, offs] = pool_uRefBits::of(r);
+  const pool_sSegment& segment = php->seg[seg];
+  if (offs < segment.sect.size && segment.generation == segment.gpsp->generation) [[likely]]
+    return segment.base + offs;
+  return nullptr;
+}
+
+}  // namespace orv::shm
+
 /// The address of `r` in this process. Null, and no status, for `pool_cNRef`; null with `POOL__BADOFFS` for a reference
 /// that leads into no segment.
 inline void* pool_Address(orv_tStatus* sts, pool_sHead* php, pool_tRef r) {
   if (r == pool_cNRef) return nullptr;
 
-  const auto [seg, offs] = pool_uRefBits::of(r);
-  const pool_sSegment& segment = php->seg[seg];
-  if (offs < segment.sect.size && segment.generation == segment.gpsp->generation) [[likely]]
-    return segment.base + offs;
+  if (void* address = orv::shm::attached_address(php, r)) [[likely]]
+    return address;
   return orv::shm::attach_and_resolve(sts, php, r);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <span>
 
 #include "base/bytes.h"
 #include "base/cdh.h"
@@ -148,6 +149,24 @@ TEST_F(HashTable, BehavesLikeAMapInEveryProcess) {
     ASSERT_EQ(shared->used_buckets, std::count_if(table.tp, table.tp + shared->size,
                                                   [](const pool_sQlink& head) { return head.flink != head.self; }));
   }
+}
+
+TEST_F(HashTable, ASearchEndsTheProcessAtABucketThatIsNotWhereItSays) {
+  make_table(5, hash_eKey_int32);
+  for (const int key : {1, 2}) hash_Insert(&sts, &table, make_record(key_of(key)));
+
+  // Each head names its neighbour.
+  const auto shift_heads = [&](pool_tRef by) {
+    for (pool_sQlink& bucket : std::span(table.tp, shared->size)) bucket.self += by;
+  };
+  const int key = 2;
+  shift_heads(sizeof(pool_sQlink));
+  const Outcome outcome = run_in_child([&] { hash_Search(&sts, &table, &key); });
+  shift_heads(-sizeof(pool_sQlink));
+  EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
+  EXPECT_THAT(outcome.output, HasSubstr("orv assertion (checkQ(php, item)) failed,\n    in file rt_pool"));
+  EXPECT_THAT(outcome.output, HasSubstr("item != pool_Address(NULL, php, item->self)"));
+  EXPECT_NE(shm::search<Record>(&table, key), nullptr);
 }
 
 TEST_F(HashTable, UserKeysNeedBothFunctions) {

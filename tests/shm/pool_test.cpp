@@ -212,6 +212,25 @@ TEST_F(Pool, FollowsSegmentsThatAnotherProcessAdded) {
   EXPECT_EQ(sts, POOL__REMAPNYI);
 }
 
+TEST_F(Pool, GivesAnAttachedAddressOnlyAndAttachesNothingForIt) {
+  create(80, 80);
+  char* item = alloc(8);
+  const Outcome other = run_in_child([&] { pool_Alloc(nullptr, attach().get(), 500); });
+  ASSERT_EQ(other.exit_code, 0) << other.output;
+  const pool_tRef in_new_segment = (pool_tRef{1} << 54) + 16;
+
+  EXPECT_EQ(orv::shm::attached_address(pool, 16), item);
+  for (const pool_tRef r : {pool_tRef{80}, in_new_segment, (pool_tRef{5} << 54) + 16}) {
+    EXPECT_EQ(orv::shm::attached_address(pool, r), nullptr) << r;
+  }
+  EXPECT_EQ(pool->seg[1].generation, 0U);
+
+  void* attached = pool_Address(&sts, pool, in_new_segment);
+  ASSERT_NE(attached, nullptr);
+  EXPECT_EQ(orv::shm::attached_address(pool, in_new_segment), attached);
+  EXPECT_EQ(sts, 0);
+}
+
 TEST_F(Pool, GrowsAndFollowsAnotherProcessWithoutTheHeap) {
   create(80, 80);
   orv::store<int>(alloc(500), 42);
