@@ -76,6 +76,8 @@ orv::Descriptor take_queue(const std::string& name) {
     while (mq_receive(queue.get(), reinterpret_cast<char*>(&stale), sizeof stale, nullptr) >= 0) continue;
     return queue;
   }
+  // The system says so too when the queues of all of a user's processes hold as many bytes as they may.
+  if (errno == EMFILE) throw std::system_error(errno, std::generic_category(), name + " (ulimit -q, or descriptors)");
   throw std::system_error(errno, std::generic_category(), name);
 }
 

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <mqueue.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <system_error>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -38,6 +40,16 @@ TEST_F(LogReader, HandsOnWhatAnotherProcessLogsAndRemovesTheQueue) {
                                     Property(&standin::LogMessage::text, "short"),
                                     FieldsAre(errh_eMsgType_Status, ORV__SRUN, errh_eAnix_plc1, 0, "")));
   EXPECT_EQ(mq_open(orv::log_queue_name().c_str(), O_WRONLY), -1);
+}
+
+TEST_F(LogReader, SaysWhatLeftNoRoomForItsQueue) {
+  const test::Outcome outcome = test::run_in_child([] {
+    const rlimit no_bytes{0, 0};
+    ASSERT_EQ(setrlimit(RLIMIT_MSGQUEUE, &no_bytes), 0);
+    EXPECT_THAT([] { const standin::LogReader reader([](const standin::LogMessage&) {}); },
+                ThrowsMessage<std::system_error>(HasSubstr("(ulimit -q, or descriptors): Too many open files")));
+  });
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
 }
 
 }  // namespace
