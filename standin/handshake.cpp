@@ -65,7 +65,8 @@ std::string program_name(qcom_tBus bus, const std::string& object) {
 
 }  // namespace
 
-Handshake::Handshake(Node& node, std::chrono::milliseconds patience) : node_(node), patience_(patience) {}
+Handshake::Handshake(Node& node, std::chrono::milliseconds patience, StopAsked stop_asked)
+    : node_(node), patience_(patience), stop_asked_(std::move(stop_asked)) {}
 
 Handshake::~Handshake() { reset(); }
 
@@ -131,29 +132,37 @@ void Handshake::order(int flag, int answer, const char* what) {
     const int flags = static_cast<int>(qcom_EventMask(nullptr, &qcom_cQini));
     if ((flags & awaited) == awaited) return;
 
+    // A driver's Init may hold a start for minutes, through which a person who asks for a stop would wait.
+    if (flag != kStop && stop_asked_ && stop_asked_()) give_up(awaited & ~flags, what, " before a stop was asked for");
+
     // After a stop a process exits as soon as it has answered, whatever the others are doing, and one that has gone
-    // answers no more.
+    // answers no more: one that went without answering has not saved what a stop saves.
     bool all_stopped = flag == kStop;
     for (const Launched& launched : current_) {
       const std::optional<int> code = launched.process->exit_code();
       if (code && (flag != kStop || *code != 0)) throw_ended(*launched.process);
       all_stopped &= code.has_value();
     }
-    if (all_stopped) return;
+    if (all_stopped) {
+      const int last = static_cast<int>(qcom_EventMask(nullptr, &qcom_cQini));
+      if ((last & awaited) == awaited) return;
+      give_up(awaited & ~last, what, " before its processes exited");
+    }
   }
-  give_up(awaited & ~static_cast<int>(qcom_EventMask(nullptr, &qcom_cQini)), what);
+
+  char within[32];
+  std::snprintf(within, sizeof within, " within %g s", std::chrono::duration<double>(patience_).count());
+  give_up(awaited & ~static_cast<int>(qcom_EventMask(nullptr, &qcom_cQini)), what, within);
 }
 
-void Handshake::give_up(int missing_bits, const char* what) const {
+void Handshake::give_up(int missing_bits, const char* what, const std::string& why) const {
   std::string unanswered;
   for (const Launched& launched : current_) {
     // A process without an own bit may have answered or not.
     if ((launched.own_bit & static_cast<unsigned>(missing_bits)) != 0 || launched.own_bit == 0)
       unanswered += thread_names(launched.object);
   }
-  char within[32];
-  std::snprintf(within, sizeof within, " within %g s", std::chrono::duration<double>(patience_).count());
-  throw std::runtime_error(std::string("no answer to the order to ") + what + within +
+  throw std::runtime_error(std::string("no answer to the order to ") + what + why +
                            (unanswered.empty() ? "" : "; not answered: " + unanswered.substr(2)));
 }
 

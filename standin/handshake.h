@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include "standin/node.h"
 #include "standin/subprocess.h"
@@ -18,14 +19,18 @@ namespace standin {
 inline constexpr std::chrono::seconds kLongestDriverInit{100};
 
 /// An order goes to all processes that have been launched, and returns when all have obeyed. If one ends instead, or
-/// the patience runs out, it throws a `std::runtime_error` that says so, and names the PlcThread objects of the
-/// processes that have not answered. Processes that are left are killed with the object.
+/// the patience runs out, or a stop is asked for while the processes initialise or start, it throws a
+/// `std::runtime_error` that says so, and names the PlcThread objects of the processes that have not answered.
+/// Processes that are left are killed with the object.
 class Handshake {
  public:
   /// The default outwaits the longest Init of a driver, with room for the rest of a start.
   static constexpr std::chrono::milliseconds kPatience = kLongestDriverInit + std::chrono::seconds(20);
 
-  explicit Handshake(Node& node, std::chrono::milliseconds patience = kPatience);
+  /// Asked while an order to initialise or to start waits: true once a person has asked the node to stop.
+  using StopAsked = std::function<bool()>;
+
+  explicit Handshake(Node& node, std::chrono::milliseconds patience = kPatience, StopAsked stop_asked = {});
   Handshake(const Handshake&) = delete;
   Handshake& operator=(const Handshake&) = delete;
   ~Handshake();
@@ -61,11 +66,12 @@ class Handshake {
   };
 
   void order(int flag, int answer, const char* what);
-  [[noreturn]] void give_up(int missing_bits, const char* what) const;
+  [[noreturn]] void give_up(int missing_bits, const char* what, const std::string& why) const;
   void await_exits();
 
   Node& node_;
   std::chrono::milliseconds patience_;
+  StopAsked stop_asked_;
   std::deque<Subprocess> processes_;
   std::vector<Launched> current_;  ///< Those since the last reset.
   bool running_ = false;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <thread>
 
 #include "shm/sect.h"
@@ -18,9 +17,8 @@ PlcNode::OwnDirectory::Preparation::Preparation() {
 /// whose sections nobody has attached has been killed.
 PlcNode::FreeSections::FreeSections() {
   if (const pid_t holder = node_attacher(); holder != 0) {
-    const char* directory = std::getenv("TMPDIR");
     const std::string bus = orv::shm::anchor_of("").text + 1;  // Without the underscore in front.
-    throw BusTaken(bus + " in " + (directory != nullptr && *directory != '\0' ? directory : "/tmp/"), holder);
+    throw BusTaken(bus + " in " + orv::shm::node_directory(), holder);
   }
   remove_node_remains();
 }
@@ -31,7 +29,7 @@ PlcNode::PlcNode(Description& description, LogReader::Handler on_line, Options o
       log_([this, on_line = std::move(on_line)](const LogMessage& message) { handle(message, on_line); }),
       node_(description, true),
       io_handler_(start_signals()),
-      handshake_(node_) {
+      handshake_(node_, Handshake::kPatience, [this] { return wait_for_stop(std::chrono::milliseconds(0)); }) {
   body_ = &*description.node();
 
   // Loading logs enough to fill a shallow queue, which would lose a process's first lines.

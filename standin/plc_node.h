@@ -34,7 +34,8 @@ class PlcNode {
     bool own_directory = true;
 
     /// SIGINT, SIGTERM, SIGHUP and SIGPIPE ask for a stop, which `wait_for_stop` returns, instead of ending the
-    /// process. The thread that makes the node must be the one that waits.
+    /// process; during an order to initialise or start, the order throws. The thread that makes the node must be the
+    /// one that waits.
     bool stop_on_signals = true;
   };
 
@@ -73,7 +74,7 @@ class PlcNode {
     PrivateDirectory directory;
   };
 
-  /// Made once the bus is held, before the node is loaded.
+  /// Made before the bus is taken and the node loaded.
   struct FreeSections {
     FreeSections();
   };
@@ -85,8 +86,8 @@ class PlcNode {
   std::optional<OwnDirectory> own_directory_;
   FatalEcho fatal_echo_;
   std::atomic<orv_sNode*> body_ = nullptr;  ///< While there is a database: the log is read for longer than that.
+  FreeSections free_sections_;  ///< Before the log's queue is taken, which a refused node must leave as it is.
   LogReader log_;
-  FreeSections free_sections_;
   Node node_;
   orv_sClass_IOHandler& io_handler_;
   Handshake handshake_;

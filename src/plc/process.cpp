@@ -37,12 +37,10 @@ void require(orv_tStatus sts, const char* failure_text) {
 
 void tell_missing_node() {
   const char* bus = std::getenv("ORV_BUS_ID");
-  const char* directory = std::getenv("TMPDIR");
   if (bus == nullptr) {
     std::fprintf(stderr, "%s: ORV_BUS_ID is not set, so there is no node to run on\n", kProcessName);
   } else if (orv_tFileName lock; shm::make_node_path(lock, "orv_db_lock") && !shm::section_exists(lock)) {
-    std::fprintf(stderr, "%s: there is no node database on bus %s in %s\n", kProcessName, bus,
-                 directory != nullptr ? directory : "/tmp/");
+    std::fprintf(stderr, "%s: there is no node database on bus %s in %s\n", kProcessName, bus, shm::node_directory());
   }
 }
 

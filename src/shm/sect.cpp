@@ -174,9 +174,11 @@ orv_tBoolean sect_Unlock(orv_tStatus* sts, sect_sHead*, sect_sMutex* mp) {
 
 namespace orv::shm {
 
+const char* node_directory() { return variable_or("TMPDIR", "/tmp/"); }
+
 bool make_node_path(orv_tFileName& path, const char* file) {
   const std::span<char> room(path, kMaxPathLength - kGenerationLength + 1);
-  return format_text(room, "%s/%s", variable_or("TMPDIR", "/tmp/"), file);
+  return format_text(room, "%s/%s", node_directory(), file);
 }
 
 SectionName anchor_of(std::string_view path) {

@@ -53,8 +53,11 @@ orv_tBoolean sect_Unlock(orv_tStatus* sts, sect_sHead* shp, sect_sMutex* mp);
 
 namespace orv::shm {
 
-/// Builds the path of one of the node's sections or pools: TMPDIR (default "/tmp/"), "/" and `file`. False if that
-/// leaves no room for a pool's generation number and the bus suffix.
+/// The directory of the node's sections and pools: TMPDIR, or "/tmp/" where it is not set.
+const char* node_directory();
+
+/// Builds the path of one of the node's sections or pools: `node_directory()`, "/" and `file`. False if that leaves no
+/// room for a pool's generation number and the bus suffix.
 [[nodiscard]] bool make_node_path(orv_tFileName& path, const char* file);
 
 /// A section's path or the name of its anchor, held without the heap so that a pool can grow when that has run out.

@@ -37,15 +37,22 @@ TEST_F(PlcNode, ASecondNodeOnItsBusChangesNothingAndSaysWhoHasIt) {
   ASSERT_TRUE(first.prints("loaded")) << first.output();
 
   // In the first's directory the second would replace its sections; in any other, its log queue.
-  for (const std::string& directory : {first_directory, path_of("")}) {
-    const standin::ScopedVariable selected("TMPDIR", directory.c_str());
+  const std::string holder = " is taken by process " + std::to_string(first.pid()) + " (" + program_name() + ")";
+  const struct {
+    std::string directory;
+    std::string refusal;
+  } cases[] = {
+      {first_directory, "bus " + bus_id().substr(0, 3) + " in " + first_directory + holder},
+      {path_of(""), "bus " + bus_id() + holder},
+  };
+  for (const auto& c : cases) {
+    const standin::ScopedVariable selected("TMPDIR", c.directory.c_str());
     standin::Description plant;
     try {
       const standin::PlcNode second(plant, ignore, kAsGiven);
-      ADD_FAILURE() << "a second node started in " << directory;
+      ADD_FAILURE() << "a second node started in " << c.directory;
     } catch (const standin::BusTaken& refusal) {
-      EXPECT_EQ(refusal.what(), "bus " + bus_id() + " is taken by process " + std::to_string(first.pid()) + " (" +
-                                    program_name() + ")");
+      EXPECT_EQ(refusal.what(), c.refusal);
     }
   }
 
@@ -128,6 +135,28 @@ TEST_F(PlcNode, StopsAtASignalAndTakesItsDirectoryWithIt) {
     EXPECT_THAT(node.output(), HasSubstr("asked to stop")) << signal;
     EXPECT_FALSE(fs::exists(directory)) << signal;
   }
+}
+
+TEST_F(PlcNode, SeesAStopThatCameBeforeItLooked) {
+  const Outcome outcome = run_in_child([] {
+    standin::Description plant;
+    standin::PlcNode node(plant, ignore);
+    raise(SIGTERM);
+    EXPECT_TRUE(node.wait_for_stop(std::chrono::milliseconds(0)));
+  });
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+}
+
+TEST_F(PlcNode, LeavesNoStopBehindThatWouldEndTheProgramAfterIt) {
+  const Outcome outcome = run_in_child([] {
+    {
+      standin::Description plant;
+      const standin::PlcNode node(plant, ignore);
+      raise(SIGINT);
+    }
+    std::exit(3);
+  });
+  EXPECT_EQ(outcome.exit_code, 3) << outcome.output;
 }
 
 TEST_F(PlcNode, TheNextStartRemovesWhatAKilledOneLeft) {

@@ -153,6 +153,19 @@ TEST_F(PlcProcess, AStrayMessageIsNoOrder) {
   handshake().stop();
 }
 
+TEST_F(PlcProcess, AStopIsNoSuccessWhenTheProcessLeftWithoutSaving) {
+  describe_counting();
+  load();
+  standin::Subprocess& process = run("counting_plc", "Plc");
+
+  // The message system's handler ends a process with success at SIGINT.
+  kill(process.pid(), SIGINT);
+  ASSERT_EQ(process.wait(20s), 0);
+  EXPECT_THAT([&] { handshake().stop(); },
+              testing::ThrowsMessage<std::runtime_error>(testing::StrEq(
+                  "no answer to the order to stop before its processes exited; not answered: Node-Plc-A, Node-Plc-B")));
+}
+
 TEST_F(PlcProcess, SavesOnlyWhenTheScansHaveEnded) {
   describe_counting();
   load();

@@ -1,4 +1,6 @@
 // What a person is told when a PLC process cannot start, or its node waits for it in vain.
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include "tests/support/child_process.h"
@@ -66,6 +68,28 @@ TEST_F(StartFailure, AHandshakeThatGivesUpNamesTheThreadsThatHaveNotAnswered) {
     EXPECT_STREQ(error.what(),
                  "no answer to the order to initialise within 0.2 s; not answered: Node-Plc-A, Node-Plc-B");
   }
+}
+
+TEST_F(StartFailure, AStopAskedForDuringAStartEndsItsWait) {
+  describe_counting();
+  const Outcome outcome = run_in_child([&] {
+    standin::PlcNode stoppable(plant, [](const standin::LogMessage&) {}, {.own_directory = false});
+    const pid_t plc = stoppable.handshake().launch(counting_plc(), "Plc").pid();
+    kill(plc, SIGSTOP);
+    std::thread asker([] {
+      std::this_thread::sleep_for(200ms);
+      kill(getpid(), SIGINT);
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THAT([&] { stoppable.handshake().initialise(); },
+                testing::ThrowsMessage<std::runtime_error>(testing::StrEq(
+                    "no answer to the order to initialise before a stop was asked for; not answered: Node-Plc-A, "
+                    "Node-Plc-B")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    asker.join();
+  });
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
 }
 
 }  // namespace
