@@ -1,4 +1,5 @@
 // The main thread of a PLC executable: it takes the init process's orders, and walks the scan threads through them.
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -56,8 +57,25 @@ void answer(const plc_sProcess& process, int flag) {
   qcom_SignalOr(nullptr, &qcom_cQini, static_cast<int>(process.sigmask) | flag);
 }
 
+/// A row that was copied in the program's table and still names the PlcThread object of the row before: two threads
+/// would share that object's statistics and serve its I/O twice.
+bool names_thread_twice(std::span<plc_proctbl* const> table) {
+  for (auto row = table.begin(); row != table.end(); ++row) {
+    const auto same = [&](const plc_proctbl* earlier) { return cdh_ObjidIsEqual(earlier->thread, (*row)->thread); };
+    if (std::any_of(table.begin(), row, same)) {
+      errh_Error("PlcThread object %s is in the program's table of threads twice",
+                 cdh_ObjidToString((*row)->thread, false));
+      return true;
+    }
+  }
+  return false;
+}
+
 orv_tStatus create_threads(plc_sProcess* pp) {
   while (plc_proctbllist[pp->thread_count] != nullptr) ++pp->thread_count;
+  // The core PLC gives every row the node's first thread.
+  if (!pp->is_core && names_thread_twice({plc_proctbllist, static_cast<std::size_t>(pp->thread_count)}))
+    return GDH__DUPLNAME;
   pp->thread = new plc_sThread[pp->thread_count]{};
 
   for (int i = 0; i < pp->thread_count; ++i) {

@@ -192,6 +192,8 @@ void init_grafcet() {
 }  // namespace
 
 plc_sProcess* init_process(const char* name) {
+  // What the drivers print goes out as it happens, among the log's lines, and not only when the process ends.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   errh_Init(kProcessName, errh_eAnix_plc);
   errh_SetStatus(ORV__SRVSTARTUP);
 

@@ -40,6 +40,12 @@ constexpr orv_sMethodBinding kProjectRack[] = {{"IoRackInit", IoRackInit}, {}};
 
 }  // namespace
 
+#ifdef NAMES_A_TWICE
+// As a table into which a row was copied and not changed.
+plc_proctbl twice_a = Counter<0>::entry;
+plc_proctbl* const plc_proctbllist[] = {&Counter<0>::entry, &twice_a, nullptr};
+#else
 plc_proctbl* const plc_proctbllist[] = {&Counter<0>::entry, &Counter<1>::entry, nullptr};
+#endif
 
 const orv_sClassBinding orv_gUser_IoUserClassMethods[] = {{"ProjectRack", kProjectRack}, {}};

@@ -339,6 +339,14 @@ TEST_F(BadStart, ThreadObjectMissing) {
   expect_failure("counting_plc", "Plc", "Get name of thread object 0.1.1.2:1, ", GDH__NOSUCHOBJ);
 }
 
+TEST_F(BadStart, ThreadObjectTwiceInTheProgram) {
+  describe_counting();
+  load();
+  const std::string line = "PlcThread object " + std::string(cdh_ObjidToString(threads[0].oid(), false)) +
+                           " is in the program's table of threads twice";
+  expect_failure("doubled_plc", "Plc", line.c_str(), GDH__DUPLNAME);
+}
+
 TEST_F(BadStart, ThreadObjectOfAnotherClass) {
   plant.add<orv_sClass_PlcProcess>("Node-Plc");
   plant.add<orv_sClass_Dv>("Flag", {.oix = kCountingThreads[0].thread.oix});

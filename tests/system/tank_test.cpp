@@ -72,6 +72,7 @@ class Tank : public IsolatedTest {
 TEST_F(Tank, PumpsAndStopsInOrderAtCtrlC) {
   ChildProcess node = start();
   ASSERT_TRUE(node.prints("pump on")) << node.output();
+  EXPECT_THAT(node.output(), testing::HasSubstr("ruid: ")) << "what the PLC prints waits for its end";
   const fs::path directory = directory_of(plc_of(node));
   ASSERT_TRUE(fs::exists(directory));
 
