@@ -13,7 +13,15 @@
 
 using namespace orv;
 
+bool orv::plc::is_own_volume(orv_tVid vid) {
+  gdh_sVolumeInfo volume{};
+  orv_tNid node = 0;
+  return ok(gdh_GetVolumeInfo(vid, &volume)) && ok(gdh_GetNodeIndex(&node)) && volume.nid == node;
+}
+
 namespace {
+
+using orv::plc::is_own_volume;
 
 constexpr struct {
   orv_tCid cid;
@@ -45,12 +53,6 @@ enum class Place {
   kElsewhere,  ///< Not found: another node's, which may serve it later.
   kNowhere,    ///< Not found, and no other node's to serve: a null identity, or one of this node's own volumes.
 };
-
-bool is_own_volume(orv_tVid vid) {
-  gdh_sVolumeInfo volume{};
-  orv_tNid node = 0;
-  return ok(gdh_GetVolumeInfo(vid, &volume)) && ok(gdh_GetNodeIndex(&node)) && volume.nid == node;
-}
 
 Place locate(orv_tOid oid) {
   orv_tBoolean local = false;

@@ -24,6 +24,13 @@ struct plc_t_rtdbref {
   orv_tUInt32 Offset;    ///< Of the bytes to read, within the value of a block signal.
 };
 
+namespace orv::plc {
+
+/// True if the volume is one of this node's own: an object missing from it is missing, not another node's to fetch.
+bool is_own_volume(orv_tVid vid);
+
+}  // namespace orv::plc
+
 /// Binds every row for the thread `tp`. A row that fails is logged, unless its attribute is disabled, and leaves its
 /// pointer null. So does one whose object is missing from this node's own volumes, and one of a signal class whose
 /// signal is neither of that class nor of a subclass (a Po counts as a Do). Always `PLC__SUCCESS`.

@@ -5,6 +5,7 @@
 #include "io/io.h"
 #include "io/numbers.h"
 #include "plc/areas.h"
+#include "plc/binding.h"
 #include "plc/bodies.h"
 #include "plc/cycle_supervision.h"
 #include "plc/scan.h"
@@ -110,6 +111,8 @@ orv_tStatus link_thread_object(plc_sThread& thread, plc_proctbl& entry) {
   }
 
   sts = gdh_ObjidToName(entry.thread, thread.name, sizeof thread.name, access::kFullName);
+  // An object missing from one of this node's own volumes can be reported as one of a volume not mounted.
+  if (sts == GDH__NOTMOUNTED && is_own_volume(entry.thread.vid)) sts = GDH__NOSUCHOBJ;
   if (failed(sts)) {
     errh_Error("Get name of thread object %s, %m", cdh_ObjidToString(entry.thread, false), sts);
     return sts;

@@ -339,6 +339,13 @@ TEST_F(BadStart, ThreadObjectMissing) {
   expect_failure("counting_plc", "Plc", "Get name of thread object 0.1.1.2:1, ", GDH__NOSUCHOBJ);
 }
 
+TEST_F(BadStart, SecondThreadObjectMissing) {
+  plant.add<orv_sClass_PlcProcess>("Node-Plc");
+  plant.add<orv_sClass_PlcThread>("Node-Plc-A", {.oix = kCountingThreads[0].thread.oix})->ScanTime = 0.005F;
+  load();
+  expect_failure("counting_plc", "Plc", "Get name of thread object 0.1.1.2:4, %GDH-E-NOSUCHOBJ", GDH__NOSUCHOBJ);
+}
+
 TEST_F(BadStart, ThreadObjectTwiceInTheProgram) {
   describe_counting();
   load();
