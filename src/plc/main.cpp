@@ -1,6 +1,7 @@
 // The main thread of a PLC executable: it takes the init process's orders, and walks the scan threads through them.
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
 #include "base/time.h"
