@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "access/gdh.h"
@@ -59,8 +60,12 @@ std::string program_name(qcom_tBus bus, const std::string& object) {
   return name;
 }
 
-[[noreturn]] void throw_ended(Subprocess& process) {
-  throw std::runtime_error(process.name() + " ended with exit code " + std::to_string(*process.exit_code()));
+/// Whatever its code, a process that ends before its stop has failed: one that a signal ends may exit with 0.
+constexpr std::string_view kUnasked = " before it was told to stop";
+
+[[noreturn]] void throw_ended(Subprocess& process, std::string_view when = {}) {
+  throw std::runtime_error(process.name() + " ended with exit code " + std::to_string(*process.exit_code()) +
+                           std::string(when));
 }
 
 }  // namespace
@@ -114,7 +119,7 @@ void Handshake::reset() {
 
 void Handshake::check_running() {
   for (const Launched& launched : current_) {
-    if (launched.process->exit_code()) throw_ended(*launched.process);
+    if (launched.process->exit_code()) throw_ended(*launched.process, kUnasked);
   }
 }
 
@@ -140,7 +145,8 @@ void Handshake::order(int flag, int answer, const char* what) {
     bool all_stopped = flag == kStop;
     for (const Launched& launched : current_) {
       const std::optional<int> code = launched.process->exit_code();
-      if (code && (flag != kStop || *code != 0)) throw_ended(*launched.process);
+      if (code && flag != kStop) throw_ended(*launched.process, kUnasked);
+      if (code && *code != 0) throw_ended(*launched.process);
       all_stopped &= code.has_value();
     }
     if (all_stopped) {
