@@ -29,7 +29,8 @@ void csup_Exit(orv_tStatus* status, lst_sEntry* lh);
 namespace orv::plc {
 
 // While a thread mirrors its twin, its periods go by the twin's messages and not by the clock, so its limits would
-// stop the I/O falsely once another thread of the process has taken over. They stand lifted until it takes over.
+// stop the I/O falsely once another thread of the process has taken over. They stand lifted until it takes over. So
+// they do while the simulator halts the thread, until its next scan.
 
 /// Lifts the limits of the list's own objects, also of a thread that has stopped. The list may be null.
 void lift_cycle_limits(lst_sEntry* lh);
@@ -39,7 +40,7 @@ void lift_cycle_limits(lst_sEntry* lh);
 void supervise_mirroring(lst_sEntry* lh, const orv_tTime& stop, const orv_tTime& now);
 
 /// Sets the limits of the list's own objects for a scan that begins at `start`, on the monotonic clock, so that a
-/// thread that stalls in its first scan after a takeover trips the others' supervision. The list may be null.
+/// thread that stalls in its first scan after a takeover or a halt trips the others' supervision. The list may be null.
 void restart_cycle_limits(lst_sEntry* lh, const orv_tTime& start);
 
 }  // namespace orv::plc

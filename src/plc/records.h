@@ -125,6 +125,7 @@ struct plc_sThread {
   unsigned sim_idx;  ///< The thread's slot in the SimulateConfig object.
   unsigned sim_halted;
   unsigned sim_singlestep;  ///< It has taken its step, and waits for the others to take theirs.
+  bool was_halted;          ///< In the previous scan.
 
   // Redundancy.
   redu_tCtx redu;                       ///< Null without it.

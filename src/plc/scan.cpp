@@ -64,6 +64,7 @@ bool advance_period(plc_sThread& thread) {
 }
 
 void idle_one_period(plc_sThread& thread) {
+  if (!std::exchange(thread.was_halted, true)) lift_cycle_limits(thread.csup_lh);
   thread.after_scan = monotonic_now();
   if (advance_period(thread)) sleep_until(thread.sync_time);
 }
@@ -216,6 +217,7 @@ void scan(plc_sThread* tp) {
 
   begin_scan(thread);
   if (halted_by_simulator(thread)) return idle_one_period(thread);
+  if (std::exchange(thread.was_halted, false)) restart_cycle_limits(thread.csup_lh, thread.sync_time);
 
   measure_scan_time(thread);
   if (has_role(thread, orv_eRedundancyState_Passive)) return mirror_active_twin(thread);

@@ -1,5 +1,6 @@
 #include "plc/cycle_supervision.h"
 
+#include "plc/scan.h"
 #include "tests/plc/plc_test.h"
 
 namespace test {
@@ -75,6 +76,34 @@ TEST_F(CycleSupervision, AnotherThreadStopsTheIoForOneThatHasStalled) {
   EXPECT_EQ(io_handler->IOReadWriteFlag, 0U);
   EXPECT_THAT(log.lines(), ElementsAre("F CycleSup delayed with action Stop I/O"));
   EXPECT_THAT(log.statuses(), ElementsAre(PLC__IOSTALLED, PLC__IOSTALLED, PLC__IOSTALLED));
+}
+
+TEST_F(CycleSupervision, HasNoLimitWhileTheSimulatorHaltsItsThread) {
+  const auto watchdog = watch_a("Watchdog", 0.5F, orv_eSupDelayActionEnum_StopIO);
+  const auto simulator = plant.add<orv_sClass_SimulateConfig>("Node-Simulator");
+  simulator->InitDone = simulator->ThreadSelected[1] = 1;
+  simulator->PlcThreads[1] = a.object.oid();
+  start_scanning();
+  io_handler->IOSimulFlag = 1;
+  scan(a);
+
+  simulator->PlcHaltOrder = 1;
+  for (int period = 0; period < 8; ++period) {
+    scan(a);
+    scan(b);
+  }
+  EXPECT_EQ(plant.node()->EmergBreakTrue, 0U);
+  EXPECT_EQ(watchdog->DelayCount, 0U);
+
+  // A thread that stalls in its first scan after the halt is noticed all the same.
+  simulator->PlcContinueOrder = 1;
+  orv_tBoolean broken_while_a_ran = 0;
+  a.code = [&] {
+    for (int period = 0; period < 4; ++period) orv::plc::scan(&b);
+    broken_while_a_ran = plant.node()->EmergBreakTrue;
+  };
+  scan(a);
+  EXPECT_EQ(broken_while_a_ran, 1U);
 }
 
 TEST_F(CycleSupervision, OutlivesADelayLimitThatSomebodyHasSpoilt) {
