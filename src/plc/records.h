@@ -114,6 +114,10 @@ struct plc_sThread {
   unsigned ext_retry_connect_cnt;
   lst_sEntry* csup_lh;  ///< Null if the node has no CycleSup object.
 
+  // What the statistics' `Count` and `Sum` stand for, which their 32 bits cannot hold over a long run.
+  orv_tUInt64 scans_logged;  ///< `Count` wraps.
+  double time_in_scans;      ///< In seconds. A sum in single precision stops growing within 2^24 scans.
+
   // I/O.
   io_tCtx plc_io_ctx;  ///< Null or half initialised unless `io_ready`.
   bool io_ready;

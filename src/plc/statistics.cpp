@@ -32,10 +32,10 @@ orv_tUInt32 scans_per_mean(float scan_time) {
   return scans > 1 ? static_cast<orv_tUInt32>(0.5 + std::min(scans, kMostScans)) : 1;
 }
 
-void update_mean_scan_time(Thread& o, const orv_tTime& scan_start) {
-  if (o.ScanTimeMeanCount == 0 || o.Count % o.ScanTimeMeanCount != 0) return;
+void update_mean_scan_time(Thread& o, orv_tUInt64 scans, const orv_tTime& scan_start) {
+  if (o.ScanTimeMeanCount == 0 || scans % o.ScanTimeMeanCount != 0) return;
 
-  if (o.Count != 0 && is_valid(o.ScanTimeStart))
+  if (scans != 0 && is_valid(o.ScanTimeStart))
     o.ScanTimeMean = seconds_between(o.ScanTimeStart, scan_start) / o.ScanTimeMeanCount;
   o.ScanTimeStart = scan_start;
 }
@@ -52,12 +52,13 @@ orv_tUInt32& histogram_count(Thread& o, float seconds) {
   return o.CountHigh;
 }
 
-void record_execution_time(Thread& o, float seconds) {
+void record_execution_time(Thread& o, float seconds, plc_sThread& thread) {
   o.Last = seconds;
   o.Min = std::min(o.Min, seconds);
   o.Max = std::max(o.Max, seconds);
-  o.Sum += seconds;
-  o.Mean = o.Sum / o.Count;
+  thread.time_in_scans += seconds;
+  o.Sum = static_cast<float>(thread.time_in_scans);
+  o.Mean = static_cast<float>(thread.time_in_scans / static_cast<double>(thread.scans_logged));
   o.Coverage = 0.99 * o.Coverage + 0.01 * 100 * seconds / o.ScanTime;
   ++histogram_count(o, seconds);
 }
@@ -89,6 +90,8 @@ void orvb_PlcThread_Zero(plc_sThread* tp) {
   o.ScanTimeMeanCount = scans_per_mean(o.ScanTime);
   o.ScanTimeStart = orv_cNTime;
   o.Sum = o.Mean = o.Coverage = o.Max = 0;
+  tp->scans_logged = 0;
+  tp->time_in_scans = 0;
 }
 
 void orvb_PlcThread_Exec(plc_sThread* tp) {
@@ -96,10 +99,11 @@ void orvb_PlcThread_Exec(plc_sThread* tp) {
   Thread& o = *tp->PlcThread;
 
   o.ActualScanTime = tp->ActualScanTime;
-  update_mean_scan_time(o, tp->before_scan_abs);
+  update_mean_scan_time(o, tp->scans_logged, tp->before_scan_abs);
 
   ++o.Count;
-  if (o.Count != 1) record_scan_time(o, seconds_between(tp->one_before_scan_abs, tp->before_scan_abs));
-  record_execution_time(o, seconds_between(tp->before_scan_abs, tp->after_scan_abs));
+  ++tp->scans_logged;
+  if (tp->scans_logged != 1) record_scan_time(o, seconds_between(tp->one_before_scan_abs, tp->before_scan_abs));
+  record_execution_time(o, seconds_between(tp->before_scan_abs, tp->after_scan_abs), *tp);
   o.SlipCount = tp->sliped;
 }

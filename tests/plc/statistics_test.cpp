@@ -37,6 +37,25 @@ TEST_F(Statistics, DescribeTheScansFromTheThirdOn) {
   EXPECT_EQ(o.SlipCount, 7U);
 }
 
+TEST_F(Statistics, KeepTheirMeanOverALongRun) {
+  orv_sClass_PlcThread object{.ScanTime = 0.001F};
+  plc_sThread thread{.PlcThread = &object};
+  orvb_PlcThread_Zero(&thread);
+  thread.before_scan_abs = FakeClock::kWallStart;
+  thread.after_scan_abs = {FakeClock::kWallStart.tv_sec, 3'000};
+  thread.one_before_scan_abs = thread.before_scan_abs;
+
+  // Enough scans of 3 us for a sum in single precision to be some per cent off.
+  for (int scan = 0; scan < 1 << 23; ++scan) orvb_PlcThread_Exec(&thread);
+  EXPECT_EQ(object.Mean, object.Last);
+  EXPECT_EQ(object.Sum, (1 << 23) * object.Last);
+
+  object.Count = std::numeric_limits<orv_tUInt32>::max();
+  orvb_PlcThread_Exec(&thread);
+  EXPECT_EQ(object.Count, 0U);
+  EXPECT_EQ(object.Mean, object.Last);
+}
+
 TEST_F(Statistics, AverageTheScanTimeOverTenSecondsOrAHundredScans) {
   const std::pair<float, orv_tUInt32> cases[] = {{0.05F, 100}, {0.2F, 50}, {4, 3}, {20, 1}};
   orv_sClass_PlcThread object{};
