@@ -103,7 +103,7 @@ void orvb_PlcThread_Exec(plc_sThread* tp) {
 
   ++o.Count;
   ++tp->scans_logged;
-  if (tp->scans_logged != 1) record_scan_time(o, seconds_between(tp->one_before_scan_abs, tp->before_scan_abs));
-  record_execution_time(o, seconds_between(tp->before_scan_abs, tp->after_scan_abs), *tp);
+  if (tp->scans_logged != 1) record_scan_time(o, seconds_between(tp->one_before_scan, tp->before_scan));
+  record_execution_time(o, seconds_between(tp->before_scan, tp->after_scan), *tp);
   o.SlipCount = tp->sliped;
 }

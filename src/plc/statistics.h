@@ -1,4 +1,6 @@
-// A scan thread's PlcThread object: the link to it, and the statistics that it shows. They go by the wall clock.
+// A scan thread's PlcThread object: the link to it, and the statistics that it shows. Their times go by the monotonic
+// clock, so that an operator who sets the date does not show as a scan's time; only the start of the mean scan time's
+// stretch is a time of day.
 #pragma once
 
 #include "plc/records.h"

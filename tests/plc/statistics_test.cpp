@@ -37,13 +37,27 @@ TEST_F(Statistics, DescribeTheScansFromTheThirdOn) {
   EXPECT_EQ(o.SlipCount, 7U);
 }
 
+TEST_F(Statistics, DoNotTakeAStepOfTheWallClockForATime) {
+  TestThread& thread = add_thread("A");
+  start_scanning();
+  const orv_tTime steps[] = {{FakeClock::kWallStart.tv_sec - 3600, 0}, {FakeClock::kWallStart.tv_sec + 3600, 0}};
+  thread.code = [&] {
+    clock.advance(10ms);
+    if (thread.loops % 3 == 2) clock.set_wall(steps[thread.loops / 3]);
+  };
+
+  scan(thread, 7);
+  const orv_sClass_PlcThread& o = *thread.object;
+  EXPECT_THAT((std::array{o.Min, o.Max, o.Mean}), testing::Each(0.01F));
+  EXPECT_THAT((std::array{o.ScanTimeMin, o.ScanTimeMax}), testing::Each(0.25F));
+}
+
 TEST_F(Statistics, KeepTheirMeanOverALongRun) {
   orv_sClass_PlcThread object{.ScanTime = 0.001F};
   plc_sThread thread{.PlcThread = &object};
   orvb_PlcThread_Zero(&thread);
-  thread.before_scan_abs = FakeClock::kWallStart;
-  thread.after_scan_abs = {FakeClock::kWallStart.tv_sec, 3'000};
-  thread.one_before_scan_abs = thread.before_scan_abs;
+  thread.before_scan = thread.one_before_scan = FakeClock::kMonotonicStart;
+  thread.after_scan = {FakeClock::kMonotonicStart.tv_sec, 3'000};
 
   // Enough scans of 3 us for a sum in single precision to be some per cent off.
   for (int scan = 0; scan < 1 << 23; ++scan) orvb_PlcThread_Exec(&thread);
