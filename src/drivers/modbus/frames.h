@@ -140,9 +140,10 @@ namespace tcp {
 inline constexpr Transport kTransport{
     .max_coil_bytes = 250, .max_register_bytes = 250, .max_registers_read = 127, .serves_input_registers = true};
 
-/// The port that the attribute `Port` stands for.
-constexpr std::uint16_t port_of(std::uint32_t attribute) {
+/// The port that the attribute `Port` stands for; none above 65535, which would name another port if cut to 16 bits.
+constexpr std::optional<std::uint16_t> port_of(std::uint32_t attribute) {
   constexpr std::uint16_t kStandardPort = 502;
+  if (attribute > UINT16_MAX) return std::nullopt;
   return attribute == 0 ? kStandardPort : attribute;
 }
 

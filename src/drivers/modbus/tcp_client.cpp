@@ -74,7 +74,12 @@ std::optional<drivers::Endpoint> address_of(const io_sRack& rack) {
     errh_Error("Address error for IO modbus tcp slave %s %s", rack.Name, host);
     return std::nullopt;
   }
-  return drivers::Endpoint{address.s_addr, port_of(slave.Port)};
+  const std::optional<std::uint16_t> port = port_of(slave.Port);
+  if (!port) {
+    errh_Error("Port error for IO modbus tcp slave %s %u", rack.Name, slave.Port);
+    return std::nullopt;
+  }
+  return drivers::Endpoint{address.s_addr, *port};
 }
 
 bool connect_slave(io_sRackLocal& local, const io_sRack& rack) {

@@ -96,7 +96,13 @@ void allocate_areas(io_tCtx ctx, const io_sRack& rack, io_sServerLocal& local) {
 
 orv_tStatus start(io_tCtx ctx, const io_sRack& rack, io_sServerLocal& local) {
   auto& server = io::body_of<Server>(rack);
-  drivers::Socket listener = open_listener(rack, port_of(server.Port));
+  const std::optional<std::uint16_t> port = port_of(server.Port);
+  if (!port) {
+    errh_Error("Port error for IO modbus tcp server %s %u", rack.Name, server.Port);
+    return IO__ERRINIDEVICE;
+  }
+
+  drivers::Socket listener = open_listener(rack, *port);
   if (!listener) return orv_cNStatus;
   if (const orv_tStatus sts = thread_MutexInit(&local.mutex); failed(sts)) return sts;
 

@@ -41,9 +41,11 @@ TEST(TcpFrames, ComeOutWholeHoweverTheStreamIsCut) {
   }
 }
 
-TEST(TcpPort, ZeroIsTheStandardOne) {
+TEST(TcpPort, ZeroIsTheStandardOneAndNoneLiesAbove65535) {
   EXPECT_EQ(tcp::port_of(0), 502);
   EXPECT_EQ(tcp::port_of(1502), 1502);
+  EXPECT_EQ(tcp::port_of(65535), 65535);
+  EXPECT_EQ(tcp::port_of(65536 + 502), std::nullopt);
 }
 
 }  // namespace

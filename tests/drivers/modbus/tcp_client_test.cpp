@@ -233,6 +233,15 @@ TEST_F(TcpClient, UnusableAddressIsAFailedAttempt) {
   EXPECT_TRUE(log.contains("E Address error for IO modbus tcp slave Plant:Node-M-S ::1"));
 }
 
+TEST_F(TcpClient, PortAbove65535IsAFailedAttemptAndNoOtherPort) {
+  listen();
+  slave->Port += 65536;
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+  EXPECT_EQ(slave->Status, MB__CONNDOWN);
+  EXPECT_TRUE(log.contains("E Port error for IO modbus tcp slave Plant:Node-M-S " + std::to_string(slave->Port)));
+  EXPECT_EQ(listener.wait_readable(0ms), Readiness::kTimeout);
+}
+
 TEST_F(TcpClient, DisabledSlaveKeepsItsConnectionUnlessToldToDisconnect) {
   connect();
   slave->DisableSlave = orv_eModbus_DisableEnum_Yes;

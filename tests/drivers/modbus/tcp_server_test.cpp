@@ -291,6 +291,14 @@ TEST_F(TcpServer, InitFailsOnABusyPortOrAWordBeyondTheArea) {
   EXPECT_EQ(descriptor_count(), descriptors + 1);
 }
 
+TEST_F(TcpServer, PortAbove65535FailsTheInitAtOnceAndTakesNoOtherPort) {
+  server->Port += 65536;
+  EXPECT_EQ(init_io(), IO__ERRINIDEVICE);
+  EXPECT_EQ(clock.elapsed(), 0s);
+  EXPECT_TRUE(log.contains("E Port error for IO modbus tcp server Plant:Node-S " + std::to_string(server->Port)));
+  EXPECT_TRUE(Socket::tcp().bind(port.number()));
+}
+
 TEST_F(TcpServer, BrokenPipeDoesNotEndTheProcessEvenOnStandardOutput) {
   server->DisableServer = orv_eYesNoEnum_Yes;
   ASSERT_EQ(init_io(), IO__SUCCESS);
