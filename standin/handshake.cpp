@@ -84,27 +84,34 @@ Subprocess& Handshake::launch(const std::filesystem::path& executable, const std
   return process;
 }
 
-void Handshake::initialise() { order(kInitialise, kInitialised, "initialise"); }
+void Handshake::initialise() {
+  require(Stage::kInitialise, "initialise");
+  order(kInitialise, kInitialised, "initialise");
+  stage_ = Stage::kStart;
+}
 
 void Handshake::start() {
+  require(Stage::kStart, "start");
   order(kStart, kRunning, "start");
-  running_ = true;
+  stage_ = Stage::kStop;
 }
 
 void Handshake::stop() {
-  running_ = false;
+  require(Stage::kStop, "stop");
+  stage_ = Stage::kInitialise;
   order(kStop, kStopped, "stop");
   await_exits();
 }
 
 void Handshake::terminate() {
-  running_ = false;
+  require(Stage::kStop, "terminate");
+  stage_ = Stage::kInitialise;
   qcom_SignalOr(nullptr, &qcom_cQini, kTerminate);
   await_exits();
 }
 
 void Handshake::reset() {
-  running_ = false;
+  stage_ = Stage::kInitialise;
   for (const Launched& launched : current_) launched.process->kill();
 
   for (const Launched& launched : std::exchange(current_, {})) {
@@ -121,6 +128,15 @@ void Handshake::check_running() {
   for (const Launched& launched : current_) {
     if (launched.process->exit_code()) throw_ended(*launched.process, kUnasked);
   }
+}
+
+void Handshake::require(Stage stage, const char* what) const {
+  static constexpr const char* kAwaited[] = {"the order to initialise", "the order to start",
+                                             "an order to stop or to terminate"};
+  if (stage_ == stage) return;
+
+  throw std::logic_error(std::string("no order to ") + what + " now: the PLC processes wait for " +
+                         kAwaited[static_cast<int>(stage_)]);
 }
 
 void Handshake::order(int flag, int answer, const char* what) {

@@ -22,6 +22,9 @@ inline constexpr std::chrono::seconds kLongestDriverInit{100};
 /// the patience runs out, or a stop is asked for while the processes initialise or start, it throws a
 /// `std::runtime_error` that says so, and names the PlcThread objects of the processes that have not answered.
 /// Processes that are left are killed with the object.
+///
+/// The orders come in turn: initialise, start, then stop or terminate, since a process that waits for one obeys no
+/// other. One out of turn throws a `std::logic_error` at once, and changes nothing.
 class Handshake {
  public:
   /// The default outwaits the longest Init of a driver, with room for the rest of a start.
@@ -56,15 +59,20 @@ class Handshake {
   void check_running();
 
   /// True from a start that all have obeyed until a stop, a terminate or a reset.
-  bool is_running() const { return running_; }
+  bool is_running() const { return stage_ == Stage::kStop; }
 
  private:
+  /// The order that the processes since the last reset wait for.
+  enum class Stage { kInitialise, kStart, kStop };
+
   struct Launched {
     Subprocess* process;
     orv_tOid object;  ///< Its PlcProcess object, if it has one.
     unsigned own_bit;
   };
 
+  /// Throws unless the processes wait for the order `what`, which `stage` names.
+  void require(Stage stage, const char* what) const;
   void order(int flag, int answer, const char* what);
   [[noreturn]] void give_up(int missing_bits, const char* what, const std::string& why) const;
   void await_exits();
@@ -74,7 +82,7 @@ class Handshake {
   StopAsked stop_asked_;
   std::deque<Subprocess> processes_;
   std::vector<Launched> current_;  ///< Those since the last reset.
-  bool running_ = false;
+  Stage stage_ = Stage::kInitialise;
 };
 
 }  // namespace standin

@@ -1,4 +1,5 @@
 // What a person is told when a PLC process cannot start, or its node waits for it in vain.
+#include <functional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -68,6 +69,27 @@ TEST_F(StartFailure, AHandshakeThatGivesUpNamesTheThreadsThatHaveNotAnswered) {
     EXPECT_STREQ(error.what(),
                  "no answer to the order to initialise within 0.2 s; not answered: Node-Plc-A, Node-Plc-B");
   }
+}
+
+TEST_F(StartFailure, AnOrderOutOfTurnIsRefusedAtOnce) {
+  describe_counting();
+  load();
+  standin::Handshake impatient(node->node(), 200ms);
+  impatient.launch(counting_plc(), "Plc");
+  const auto refuses = [](const std::function<void()>& order, const std::string& awaited) {
+    EXPECT_THAT(order, testing::ThrowsMessage<std::logic_error>(
+                           testing::EndsWith(" now: the PLC processes wait for " + awaited)));
+  };
+
+  refuses([&] { impatient.start(); }, "the order to initialise");
+  refuses([&] { impatient.stop(); }, "the order to initialise");
+  impatient.initialise();
+  refuses([&] { impatient.initialise(); }, "the order to start");
+  refuses([&] { impatient.stop(); }, "the order to start");
+  refuses([&] { impatient.terminate(); }, "the order to start");
+  impatient.start();
+  refuses([&] { impatient.start(); }, "an order to stop or to terminate");
+  EXPECT_NO_THROW(impatient.terminate());
 }
 
 TEST_F(StartFailure, AStopAskedForDuringAStartEndsItsWait) {
