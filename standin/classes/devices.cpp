@@ -18,6 +18,13 @@ ClassDefinition& define_card_with_limits(Classes& classes, const char* name, orv
       .with({ORV_MEMBER(ErrorCount), ORV_MEMBER(ErrorSoftLimit), ORV_MEMBER(ErrorHardLimit)});
 }
 
+void define_base_rack(Classes& classes) {
+  using Body = orv_sClass_BaseIORack;
+  classes.define<Body>("BaseIORack", orv_eClass_BaseIORack)
+      .with({ORV_MEMBER(Description)})
+      .flagged(orv_mClassDef_IORack);
+}
+
 void define_base_card(Classes& classes) {
   using Body = orv_sClass_BaseIOCard;
   define_card_with_limits<Body>(classes, "BaseIOCard", orv_eClass_BaseIOCard)
@@ -135,6 +142,7 @@ void define_usb_devices(Classes& classes) {
 }  // namespace
 
 void define_devices_classes(Classes& classes) {
+  define_base_rack(classes);
   define_base_card(classes);
   define_arduino(classes);
   define_gertboard(classes);

@@ -6,7 +6,8 @@
 
 namespace standin {
 
-/// A one-wire or USB-IO card starts with the `MaxNoOfChannels` that its hardware has; all else starts as zero.
+/// With `BaseIORack`, a rack for the cards that lie in any rack. A one-wire or USB-IO card starts with the
+/// `MaxNoOfChannels` that its hardware has; all else starts as zero.
 void define_devices_classes(Classes& classes);
 
 }  // namespace standin

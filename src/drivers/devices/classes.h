@@ -18,6 +18,13 @@ inline constexpr orv_tCid orv_eClass_UDP_IO = 0xfa0a7848;
 inline constexpr orv_tCid orv_eClass_USB_Joystick = 0xfa0a7850;
 inline constexpr orv_tCid orv_eClass_MotionControl_USB = 0xfa0a7858;
 inline constexpr orv_tCid orv_eClass_MotionControl_USBIO = 0xfa0a7860;
+inline constexpr orv_tCid orv_eClass_BaseIORack = 0xfa0a7868;
+
+/// A rack without a driver, for the cards that lie in any rack. Without `Process` and `ThreadObject` it is every
+/// thread's: its cards say which one serves them.
+struct orv_sClass_BaseIORack {
+  orv_tString80 Description;
+};
 
 /// The superclass of the one-wire and USB-IO cards.
 struct orv_sClass_BaseIOCard {

@@ -53,9 +53,10 @@ class DeviceTest : public IoTest {
     return card;
   }
 
+  /// In the stand-in's rack for the cards that lie in any rack.
   template <class Body>
   standin::Object<Body> add_card_in_plain_rack() {
-    add_rack("Node-Rack");
+    plant.add<orv_sClass_BaseIORack>("Node-Rack");
     return add_card<Body>();
   }
 
