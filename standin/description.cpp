@@ -1,11 +1,13 @@
 #include "standin/description.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/cdh.h"
 #include "base/name_parser.h"
 #include "base/str.h"
 #include "base/text.h"
+#include "io/signal_kinds.h"
 
 namespace standin {
 namespace {
@@ -28,6 +30,17 @@ bool is_valid_segment(const std::string& segment) {
 }
 
 std::uint64_t key_of(orv_tOid oid) { return std::uint64_t{oid.vid} << 32 | oid.oix; }
+
+/// The channel classes that a signal of class `cid` connects to. None for a class of no kind with channels, and for a
+/// block signal, whose class is a subclass of its kind's.
+std::optional<orv::io::ChannelClasses> channels_of(orv_tCid cid) {
+  using namespace orv::io;
+  for (const SignalKind* kind : {&kDiKind, &kDoKind, &kAiKind, &kAoKind, &kCoKind, &kIiKind, &kIoKind}) {
+    if (kind->signals.cid == cid) return kind->signals.channels;
+    if (kind->more_signals && kind->more_signals->cid == cid) return kind->more_signals->channels;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -82,6 +95,21 @@ orv_tOid Description::add_dynamic_mount(std::string_view name, std::string_view 
   return row.oid;
 }
 
+void Description::claim_channel(const ObjectRow& signal, orv_tCid signal_class, const orv_sAttrRef& channel,
+                                orv_tCid channel_class) {
+  const std::optional<orv::io::ChannelClasses> allowed = channels_of(signal_class);
+  if (allowed && channel_class != 0 && std::ranges::count(*allowed, channel_class) == 0) {
+    const auto name_of = [&](orv_tCid cid) { return classes.find(cid)->name; };
+    std::string wanted = name_of(allowed->front());
+    if (allowed->back() != 0) wanted += " or " + name_of(allowed->back());
+    throw DescriptionError(signal.path, "signals of class " + name_of(signal_class) + " connect to channels of class " +
+                                            wanted + ", not " + name_of(channel_class));
+  }
+
+  const auto [owner, is_new] = channel_owners_.try_emplace({key_of(channel.Objid), channel.Offset}, &signal);
+  if (!is_new) throw DescriptionError(signal.path, "its channel is connected to " + owner->second->path + " already");
+}
+
 ObjectRow& Description::add_row(std::string_view name, const ClassDefinition* definition,
                                 const ObjectOptions& options) {
   if (definition == nullptr) throw DescriptionError(name, "its class has no definition");
@@ -111,8 +139,11 @@ ObjectRow& Description::place(std::string_view name, orv_tOix oix) {
     parent = found->second->oid;
   }
 
-  volume.objects.push_back(
-      {.name = segment, .oid = take_identity(name, volume, oix), .parent = parent, .known_by_identity = oix != 0});
+  volume.objects.push_back({.name = segment,
+                            .oid = take_identity(name, volume, oix),
+                            .parent = parent,
+                            .known_by_identity = oix != 0,
+                            .path = std::string(name)});
   return *(by_name_[std::move(key)] = &volume.objects.back());
 }
 

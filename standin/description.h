@@ -10,6 +10,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +35,7 @@ struct ObjectRow {
   orv_tOid server{};                    ///< What a client stands for.
   bool known_by_identity = false;       ///< Its index was chosen, as that of an object that a program binds.
   std::uint8_t* loaded_body = nullptr;  ///< In the database, once a `Node` has loaded the object.
+  std::string path;                     ///< As it was described, such as "Tank-Level".
 
   std::uint8_t* body() { return loaded_body != nullptr ? loaded_body : initial_body.data(); }
 };
@@ -77,6 +79,7 @@ class Object {
  private:
   template <class>
   friend class Object;
+  friend class Description;
 
   ObjectRow* row_ = nullptr;
   orv_sAttrRef aref_{};
@@ -114,15 +117,20 @@ class Description {
   /// `cid` is the class of the volume object, such as `orv_eClass_DynamicVolume`.
   void add_volume(std::string name, orv_tVid vid, orv_tCid cid);
 
-  /// A signal names its channel, and the start-up points the channel back; a blob channel names its attribute.
+  /// A signal names its channel, and the start-up points the channel back; a blob channel names its attribute. What
+  /// the start-up would only log is thrown: a channel that another signal names, and one of a class that the signal's
+  /// kind does not take.
   template <class Signal, class Channel>
   void connect(const Object<Signal>& signal, const Object<Channel>& channel) {
     if constexpr (requires { channel->AttributeChanCon; }) {
       channel->AttributeChanCon = signal.aref();
-    } else if constexpr (requires { signal->SigChanCon; }) {
-      signal->SigChanCon = channel.aref();
     } else {
-      signal->Super.SigChanCon = channel.aref();
+      claim_channel(*signal.row_, class_of(signal), channel.aref(), class_of(channel));
+      if constexpr (requires { signal->SigChanCon; }) {
+        signal->SigChanCon = channel.aref();
+      } else {
+        signal->Super.SigChanCon = channel.aref();
+      }
     }
   }
 
@@ -137,6 +145,16 @@ class Description {
   orv_tTime class_version{1'700'000'000, 0};  ///< Nodes that agree on it take each other's classes for their own.
 
  private:
+  /// Of the object, or of the part by its record; 0 for a part whose record no class stands for.
+  template <class Body>
+  orv_tCid class_of(const Object<Body>& object) const {
+    if (object.aref().Flags == orv_mAttrRef_Object) return object.row_->cid;
+    const ClassDefinition* definition = classes.find(typeid(Body));
+    return definition != nullptr ? definition->cid : 0;
+  }
+
+  void claim_channel(const ObjectRow& signal, orv_tCid signal_class, const orv_sAttrRef& channel,
+                     orv_tCid channel_class);
   ObjectRow& add_row(std::string_view name, const ClassDefinition* definition, const ObjectOptions& options);
   ObjectRow& place(std::string_view name, orv_tOix oix);
   Volume& volume_of(std::string_view name);
@@ -145,6 +163,7 @@ class Description {
   std::deque<Volume> volumes_;
   std::unordered_map<std::string, ObjectRow*> by_name_;  ///< By full name in upper case.
   std::unordered_set<std::uint64_t> identities_;
+  std::map<std::pair<std::uint64_t, orv_tUInt32>, const ObjectRow*> channel_owners_;  ///< By object and offset.
   Object<orv_sNode> node_;
 };
 

@@ -157,13 +157,16 @@ TEST_F(Signals, BlocksStartAtMultiplesOfEightBytes) {
 }
 
 TEST_F(Signals, WrongConnectionsAreLoggedAndTheWalkGoesOn) {
+  // The description refuses to connect Second, Misfit and Pulse so, but a hand can.
   const auto first = add_point<DiPoint>("Shared");
   const auto second = plant.add<orv_sClass_Di>("Second");
-  plant.connect(second, first.channel);
+  second->SigChanCon = first.channel.aref();
   plant.add<orv_sClass_Di>("Loose");
-  plant.connect(plant.add<orv_sClass_Ai>("Misfit"), first.channel);
+  plant.add<orv_sClass_Ai>("Misfit")->SigChanCon = first.channel.aref();
   const auto backwards = add_point<Point<orv_sClass_Do, orv_sClass_ChanD>>("Input");
-  add_point<Point<orv_sClass_Po, orv_sClass_ChanD>>("Output").channel->Type = orv_eDChanTypeEnum_Do;
+  const auto output = plant.add<orv_sClass_ChanD>("Output");
+  output->Type = orv_eDChanTypeEnum_Do;
+  plant.add<orv_sClass_Po>("Pulse")->SigChanCon = output.aref();
   const auto abandoned = plant.add<orv_sClass_ChanAit>("Abandoned");
   abandoned->SigChanCon = second.aref();
   start();
@@ -171,7 +174,7 @@ TEST_F(Signals, WrongConnectionsAreLoggedAndTheWalkGoesOn) {
   EXPECT_THAT(log.lines(), ElementsAre("E IO init: Double signal connection 'Plant:Second' and 'Plant:Signal0'",
                                        "I IO init: Signal is not connected 'Plant:Loose'",
                                        "E IO init: ChanD type is not Do 'Plant:Signal1'",
-                                       "E IO init: Signal SigChanCon error 'Plant:Signal2'",
+                                       "E IO init: Signal SigChanCon error 'Plant:Pulse'",
                                        "E IO init: Signal SigChanCon error 'Plant:Misfit'"));
   EXPECT_EQ(first.channel->SigChanCon.Objid, second.oid());
   EXPECT_EQ(backwards.channel->SigChanCon.Objid, backwards.signal.oid());

@@ -40,6 +40,20 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
          d.add_alias("Other", {99, d.nid()});
        },
        "Other: the object it stands for is not described"},
+      {[](Description& d) {
+         const auto channel = d.add<orv_sClass_ChanDo>("Tank-Ch0");
+         d.connect(d.add<orv_sClass_Do>("Tank-Pump"), channel);
+         d.connect(d.add<orv_sClass_Po>("Tank-Spare"), channel);
+       },
+       "Tank-Spare: its channel is connected to Tank-Pump already"},
+      {[](Description& d) { d.connect(d.add<orv_sClass_Ai>("Tank-Level"), d.add<orv_sClass_ChanAo>("Tank-Ch0")); },
+       "Tank-Level: signals of class Ai connect to channels of class ChanAi or ChanAit, not ChanAo"},
+      {[](Description& d) {
+         define_valve(d);
+         const auto valve = d.add<Valve>("Tank-Inlet");
+         d.connect(valve.part(valve->Ends[0]), d.add<orv_sClass_ChanDo>("Tank-Ch0"));
+       },
+       "Tank-Inlet: signals of class Di connect to channels of class ChanDi or ChanD, not ChanDo"},
   };
   for (const auto& c : cases) {
     Description plant;
