@@ -74,22 +74,22 @@ TEST_F(StartFailure, AHandshakeThatGivesUpNamesTheThreadsThatHaveNotAnswered) {
 TEST_F(StartFailure, AnOrderOutOfTurnIsRefusedAtOnce) {
   describe_counting();
   load();
-  standin::Handshake impatient(node->node(), 200ms);
-  impatient.launch(counting_plc(), "Plc");
+  standin::Handshake handshake(node->node());
+  handshake.launch(counting_plc(), "Plc");
   const auto refuses = [](const std::function<void()>& order, const std::string& awaited) {
     EXPECT_THAT(order, testing::ThrowsMessage<std::logic_error>(
                            testing::EndsWith(" now: the PLC processes wait for " + awaited)));
   };
 
-  refuses([&] { impatient.start(); }, "the order to initialise");
-  refuses([&] { impatient.stop(); }, "the order to initialise");
-  impatient.initialise();
-  refuses([&] { impatient.initialise(); }, "the order to start");
-  refuses([&] { impatient.stop(); }, "the order to start");
-  refuses([&] { impatient.terminate(); }, "the order to start");
-  impatient.start();
-  refuses([&] { impatient.start(); }, "an order to stop or to terminate");
-  EXPECT_NO_THROW(impatient.terminate());
+  refuses([&] { handshake.start(); }, "the order to initialise");
+  refuses([&] { handshake.stop(); }, "the order to initialise");
+  handshake.initialise();
+  refuses([&] { handshake.initialise(); }, "the order to start");
+  refuses([&] { handshake.stop(); }, "the order to start");
+  refuses([&] { handshake.terminate(); }, "the order to start");
+  handshake.start();
+  refuses([&] { handshake.start(); }, "an order to stop or to terminate");
+  EXPECT_NO_THROW(handshake.terminate());
 }
 
 TEST_F(StartFailure, AStopAskedForDuringAStartEndsItsWait) {
