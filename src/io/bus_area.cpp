@@ -95,12 +95,11 @@ void write_analog(io_sChannel& entry, std::uint8_t* place, BusFormat format, boo
   if (channel.CalculateNewCoef) io_AoRangeToCoef(&entry);
 
   const float value = within_range(channel, output_value<orv_sClass_ChanAo>(entry, fixed));
-  const float raw = raw_output(channel, value);
-  format.write_analog(place, channel.Representation, raw);
+  const std::int64_t raw = format.write_analog(place, channel.Representation, raw_output(channel, value));
 
   auto& signal = signal_of<orv_sClass_Ao>(entry);
   signal.SigValue = signal_value(channel, value);
-  signal.RawValue = static_cast<orv_tUInt16>(rounded(raw));
+  signal.RawValue = static_cast<orv_tUInt16>(raw);
 }
 
 template <class Channel>

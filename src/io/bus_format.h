@@ -1,6 +1,7 @@
 // How numbers and bits lie in the bytes of a bus area.
 #pragma once
 
+#include <limits>
 #include <optional>
 
 #include "base/bytes.h"
@@ -67,9 +68,18 @@ class BusFormat {
     return RawValue{static_cast<float>(*value), static_cast<orv_tUInt16>(*value)};
   }
 
-  void write_analog(std::uint8_t* place, orv_eDataRepEnum rep, float value) const {
-    if (rep == orv_eDataRepEnum_Float32) return store<float>(place, value, floats_);
-    write_integer(place, rep, rounded(value));
+  /// Stores the integer nearest to `value` that the representation holds, and returns it; a float is stored as it is,
+  /// and the nearest of all integers returned.
+  std::int64_t write_analog(std::uint8_t* place, orv_eDataRepEnum rep, float value) const {
+    if (rep == orv_eDataRepEnum_Float32) {
+      store<float>(place, value, floats_);
+      return rounded(value);
+    }
+
+    const Limits limits = limits_of(rep);
+    const std::int64_t whole = rounded_within(value, limits.low, limits.high);
+    write_integer(place, rep, whole);
+    return whole;
   }
 
   // A word of bits is taken as it lies in memory: a channel's mask is in the area's byte order.
@@ -93,6 +103,33 @@ class BusFormat {
   }
 
  private:
+  struct Limits {
+    std::int64_t low;
+    std::int64_t high;
+  };
+
+  template <class Integer>
+  static constexpr Limits limits_of() {
+    return {std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()};
+  }
+
+  static constexpr std::int64_t kInt24Max = (1 << 23) - 1;
+  static constexpr std::int64_t kUInt24Max = (1 << 24) - 1;
+
+  static constexpr Limits limits_of(orv_eDataRepEnum rep) {
+    switch (rep) {
+      case orv_eDataRepEnum_Int32: return limits_of<std::int32_t>();
+      case orv_eDataRepEnum_UInt32: return limits_of<std::uint32_t>();
+      case orv_eDataRepEnum_Int24: return {-kInt24Max - 1, kInt24Max};
+      case orv_eDataRepEnum_UInt24: return {0, kUInt24Max};
+      case orv_eDataRepEnum_Int16: return limits_of<std::int16_t>();
+      case orv_eDataRepEnum_UInt16: return limits_of<std::uint16_t>();
+      case orv_eDataRepEnum_Int8: return limits_of<std::int8_t>();
+      case orv_eDataRepEnum_UInt8: return limits_of<std::uint8_t>();
+      default: return limits_of<std::int64_t>();
+    }
+  }
+
   int low_byte_of_24() const { return integers_ == std::endian::big ? 2 : 0; }
 
   std::uint32_t load24(const std::uint8_t* place) const {

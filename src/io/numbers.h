@@ -1,6 +1,7 @@
 // From floating point to integers, with a defined result for every input.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -15,6 +16,11 @@ inline std::int64_t truncated(double value) {
 
 /// As `truncated`, to the nearest integer; halves go away from zero.
 inline std::int64_t rounded(double value) { return truncated(value > 0 ? value + 0.5 : value - 0.5); }
+
+/// As `rounded`, held within `low` to `high`.
+inline std::int64_t rounded_within(double value, std::int64_t low, std::int64_t high) {
+  return rounded(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+}
 
 /// `value` cut towards zero and held within the range of `Integer`; 0 for NaN.
 template <std::integral Integer>

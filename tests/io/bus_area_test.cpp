@@ -226,6 +226,37 @@ TEST(BusArea, AnalogOutputsAreLimitedAndRounded) {
   }
 }
 
+// What a representation cannot hold goes out as its nearest end, not as the low bytes of a number beyond it.
+TEST(BusArea, AnalogOutputsStayWithinTheirRepresentation) {
+  const struct {
+    orv_eDataRepEnum rep;
+    float value;
+    Bytes big_endian;
+    orv_tUInt16 shown;
+  } cases[] = {
+      {orv_eDataRepEnum_Int32, 0x1p31F, {0x7F, 0xFF, 0xFF, 0xFF}, 0xFFFF},  // The float nearest to the largest Int32.
+      {orv_eDataRepEnum_UInt32, 0x1p32F, {0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFF},
+      {orv_eDataRepEnum_UInt32, -3, {0x00, 0x00, 0x00, 0x00}, 0},
+      {orv_eDataRepEnum_Int24, 0x1p23F, {0x7F, 0xFF, 0xFF}, 0xFFFF},
+      {orv_eDataRepEnum_UInt24, 0x1p24F, {0xFF, 0xFF, 0xFF}, 0xFFFF},
+      {orv_eDataRepEnum_Int16, 40000, {0x7F, 0xFF}, 0x7FFF},
+      {orv_eDataRepEnum_UInt16, -3, {0x00, 0x00}, 0},
+      {orv_eDataRepEnum_Int8, -200, {0x80}, 0xFF80},
+      {orv_eDataRepEnum_UInt8, 255.6F, {0xFF}, 0xFF},
+  };
+  for (const auto& c : cases) {
+    BusCard bus;
+    auto& out = bus.add_ao(c.rep);
+    out.value = c.value;
+    EXPECT_EQ(bus.write(), c.big_endian) << c.rep << " " << c.value;
+    EXPECT_EQ(out.signal.RawValue, c.shown) << c.rep << " " << c.value;
+  }
+
+  BusCard bus;
+  bus.add_block<float, 1, orv_sClass_ChanBo>(orv_eClass_ChanBo, orv_eType_Float32, kInt16, 2).value = {40000};
+  EXPECT_THAT(bus.write(), ElementsAre(0x7F, 0xFF));
+}
+
 TEST(BusArea, AnalogInputsAreScaledAndFiltered) {
   BusCard bus;
   auto& in = bus.add_ai(orv_eDataRepEnum_UInt8);
