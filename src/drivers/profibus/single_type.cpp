@@ -1,6 +1,7 @@
 // The cards `Pb_Ai`, `Pb_Ao`, `Pb_Di`, `Pb_Do`, `Pb_Ii` and `Pb_Io`: each is one block of equal channels.
 #include "drivers/profibus/single_type.h"
 
+#include <limits>
 #include <optional>
 
 #include "base/errh.h"
@@ -9,6 +10,7 @@
 #include "io/bus_area.h"
 #include "io/bus_format.h"
 #include "io/convert.h"
+#include "io/numbers.h"
 #include "io/sensor.h"
 
 namespace orv::profibus {
@@ -196,8 +198,11 @@ orv_tStatus IoCardRead(io_tCtx ctx, io_sAgent*, io_sRack* rp, io_sCard* cp) {
 
 namespace analog_out {
 
-/// The raw value of an entry's output. Its signal is told the electrical one.
-std::int64_t convert(io_sChannel& entry, bool fixed) {
+/// The raw value of an entry's output, whose low bytes are sent. Its signal is told the electrical one.
+///
+/// It is a 32-bit integer of the module's sign, so that a channel of four bytes stops at the end of its scale; a
+/// negative one is sent as its two's complement in either sign.
+std::int64_t convert(io_sChannel& entry, bool fixed, orv_ePbNumberRep representation) {
   const auto& channel = io::channel_of<orv_sClass_ChanAo>(entry);
   if (channel.CalculateNewCoef) io_AoRangeToCoef(&entry);
   const float value = io::within_range(channel, io::output_value<orv_sClass_ChanAo>(entry, fixed));
@@ -205,7 +210,10 @@ std::int64_t convert(io_sChannel& entry, bool fixed) {
   auto& signal = io::signal_of<orv_sClass_Ao>(entry);
   signal.RawValue = 0;
   signal.SigValue = io::signal_value(channel, value);
-  return io::saturated<std::int64_t>(std::round(io::raw_output(channel, value)));
+
+  using Limits = std::numeric_limits<orv_tInt32>;
+  const std::int64_t highest = representation == orv_ePbNumberRep_Signed ? Limits::max() : UINT32_MAX;
+  return io::rounded_within(io::raw_output(channel, value), Limits::min(), highest);
 }
 
 orv_tStatus IoCardInit(io_tCtx, io_sAgent*, io_sRack* rp, io_sCard* cp) {
@@ -227,7 +235,7 @@ orv_tStatus IoCardWrite(io_tCtx ctx, io_sAgent*, io_sRack* rp, io_sCard* cp) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!is_connected_as(entries[i], orv_eClass_ChanAo)) continue;
 
-    const std::int64_t raw = convert(entries[i], fixed);
+    const std::int64_t raw = convert(entries[i], fixed, card->module.NumberRepresentation);
     if (is_known(card->module.NumberRepresentation)) numbers.write(i, raw);
   }
   return IO__SUCCESS;

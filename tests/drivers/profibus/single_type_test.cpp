@@ -41,6 +41,8 @@ TEST_F(SingleType, NumbersTravelInEveryWidthSignAndByteOrder) {
       {{0x81, 0x02, 0x03}, kBig, kUnsigned, 0x810203, 0},
       {{0xFE, 0xFF, 0xFF, 0xFF}, kLittle, kSigned, -2, 0},
       {{0x81, 0x02, 0x03, 0x00}, kBig, kUnsigned, 0x81020300, 0},
+      {{0x7F, 0xFF, 0xFF, 0xFF}, kBig, kSigned, INT32_MAX, 0},  // The analog output is sent the float 2^31.
+      {{0xFF, 0xFF, 0xFF, 0xFF}, kLittle, kUnsigned, UINT32_MAX, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
