@@ -1,5 +1,6 @@
 #include "standin/handshake.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
@@ -27,15 +28,19 @@ struct ProcessObject {
   unsigned own_bit;
 };
 
+std::string object_name(orv_tOid oid) {
+  orv_tObjName name;
+  check(gdh_ObjidToName(oid, name, sizeof name, cdh_mName_object), "naming a PlcProcess object");
+  return name;
+}
+
 /// The first one for an empty name, and none for an unknown one.
 ProcessObject process_object(const std::string& object) {
   orv_tOid oid;
   int index = 0;
   for (orv_tStatus walk = gdh_GetClassList(orv_eClass_PlcProcess, &oid); orv::ok(walk);
        walk = gdh_GetNextObject(oid, &oid), ++index) {
-    orv_tObjName name;
-    check(gdh_ObjidToName(oid, name, sizeof name, cdh_mName_object), "naming a PlcProcess object");
-    if (object.empty() || str_NoCaseStrcmp(name, object.c_str()) == 0) return {oid, own_bit(index)};
+    if (object.empty() || str_NoCaseStrcmp(object_name(oid).c_str(), object.c_str()) == 0) return {oid, own_bit(index)};
   }
   return {};
 }
@@ -77,6 +82,13 @@ Handshake::~Handshake() { reset(); }
 
 Subprocess& Handshake::launch(const std::filesystem::path& executable, const std::string& object) {
   const ProcessObject found = process_object(object);
+  // Two processes of one object would both run its threads, and serve their I/O twice.
+  const auto holder = std::ranges::find(current_, found.oid, &Launched::object);
+  if (found.oid != orv_cNOid && holder != current_.end()) {
+    throw std::logic_error("PlcProcess object " + object_name(found.oid) + " has a process already, " +
+                           holder->process->name());
+  }
+
   const std::string name = object.empty() ? executable.filename().string() : program_name(node_.bus(), object);
 
   Subprocess& process = processes_.emplace_back(executable, std::vector{name});
