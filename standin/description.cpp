@@ -74,8 +74,7 @@ orv_tOid Description::add_alias(std::string_view name, orv_tOid server) {
 
   const auto volume = std::ranges::find(volumes_, server.vid, &Volume::vid);
   const orv_tCid cid = std::ranges::find(volume->objects, server, &ObjectRow::oid)->cid;
-  ObjectRow& row = place(name, 0);
-  row.cid = cid;
+  ObjectRow& row = place(name, 0, cid);
   row.role = ObjectRow::Role::kAliasClient;
   row.server = server;
   return row.oid;
@@ -114,15 +113,14 @@ ObjectRow& Description::add_row(std::string_view name, const ClassDefinition* de
                                 const ObjectOptions& options) {
   if (definition == nullptr) throw DescriptionError(name, "its class has no definition");
 
-  ObjectRow& row = place(name, options.oix);
-  row.cid = definition->cid;
+  ObjectRow& row = place(name, options.oix, definition->cid);
   row.initial_body = definition->initial_body;
   row.initial_body.resize(std::max(options.size, row.initial_body.size()));
   return row;
 }
 
-/// Makes a row with a name, a parent and an identity.
-ObjectRow& Description::place(std::string_view name, orv_tOix oix) {
+/// Makes a row with a name, a class, a parent and an identity.
+ObjectRow& Description::place(std::string_view name, orv_tOix oix, orv_tCid cid) {
   Volume& volume = volume_of(name);
   const std::string_view path = name.substr(name.find(':') + 1);
   const std::string segment(path.substr(path.rfind('-') + 1));
@@ -131,17 +129,21 @@ ObjectRow& Description::place(std::string_view name, orv_tOix oix) {
   std::string key = in_upper_case(volume.name + ":" + std::string(path));
   if (by_name_.contains(key)) throw DescriptionError(name, "the name is taken");
 
-  orv_tOid parent = volume.oid();
+  const ObjectRow* parent = nullptr;
   if (segment.size() < path.size()) {
     const auto found = by_name_.find(key.substr(0, key.rfind('-')));
     if (found == by_name_.end()) throw DescriptionError(name, "its parent is not described");
     if (found->second->role != ObjectRow::Role::kPlain) throw DescriptionError(name, "its parent is an alias or mount");
-    parent = found->second->oid;
+    parent = found->second;
   }
+  // A thread minds only the CycleSup objects below it: one elsewhere would watch nothing, and nothing would say so.
+  if (cid == orv_eClass_CycleSup && (parent == nullptr || parent->cid != orv_eClass_PlcThread))
+    throw DescriptionError(name, "a CycleSup supervises the PlcThread that it lies below, and its parent is not one");
 
   volume.objects.push_back({.name = segment,
                             .oid = take_identity(name, volume, oix),
-                            .parent = parent,
+                            .cid = cid,
+                            .parent = parent != nullptr ? parent->oid : volume.oid(),
                             .known_by_identity = oix != 0,
                             .path = std::string(name)});
   return *(by_name_[std::move(key)] = &volume.objects.back());

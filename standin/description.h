@@ -156,7 +156,7 @@ class Description {
   void claim_channel(const ObjectRow& signal, orv_tCid signal_class, const orv_sAttrRef& channel,
                      orv_tCid channel_class);
   ObjectRow& add_row(std::string_view name, const ClassDefinition* definition, const ObjectOptions& options);
-  ObjectRow& place(std::string_view name, orv_tOix oix);
+  ObjectRow& place(std::string_view name, orv_tOix oix, orv_tCid cid);
   Volume& volume_of(std::string_view name);
   orv_tOid take_identity(std::string_view name, Volume& volume, orv_tOix wanted);
 

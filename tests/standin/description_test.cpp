@@ -36,6 +36,10 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
       {[](Description& d) { d.add<orv_sClass_Ai>("Far:Level"); }, "Far:Level: its volume is not described"},
       {[](Description& d) { d.add<orv_sClass_Ai>("Level", {.oix = 7}); }, "Level: its object index is taken"},
       {[](Description& d) { d.add<orv_sClass_Ai>("orvNode-A"); }, "orvNode-A: its parent is an alias or mount"},
+      {[](Description& d) { d.add<orv_sClass_CycleSup>("Tank-Watchdog"); },
+       "Tank-Watchdog: a CycleSup supervises the PlcThread that it lies below, and its parent is not one"},
+      {[](Description& d) { d.add<orv_sClass_CycleSup>("Watchdog"); },
+       "Watchdog: a CycleSup supervises the PlcThread that it lies below, and its parent is not one"},
       {[](Description& d) {
          d.add_alias("Other", {99, d.nid()});
        },
