@@ -185,7 +185,8 @@ orv_tBoolean qcom_Exit(orv_tStatus* status);
 /// identity to `*qid`. A null `attr` is a private queue without quota; `qid` and `qname` may be null too.
 orv_tBoolean qcom_CreateQ(orv_tStatus* status, qcom_sQid* qid, const qcom_sQattr* attr, const char* qname);
 
-/// Removes any queue of the own node with its messages and bonds. A thread that waits on it gets `QCOM__NOQ`.
+/// Removes any queue of the own node with its messages and bonds. A thread that waits on it gets `QCOM__NOQ`; what its
+/// owner has received in place stays the owner's until it frees it.
 orv_tBoolean qcom_DeleteQ(orv_tStatus* status, const qcom_sQid* qid);
 
 /// Makes the caller the owner of a private queue that has none.

@@ -143,7 +143,8 @@ qdb_sQue* qdb_AddQue(orv_tStatus* status, qcom_tQix qix);
 
 qdb_sQue* qdb_AttachQue(orv_tStatus* status, qdb_sQue* qp, qdb_sAppl* ap);
 
-/// Removes a queue with its messages and bonds, and wakes whoever sleeps on it.
+/// Removes a queue with its messages and bonds, and wakes whoever sleeps on it. What its owner has read and not freed
+/// moves to the owner's `out_lh`.
 orv_tBoolean qdb_RemoveQue(orv_tStatus* status, qdb_sQue* qp);
 
 /// Does not look for a bond that exists.

@@ -49,6 +49,14 @@ qdb_sQue* queue_to_node(orv_tStatus* status, orv_tNodeId nid, qdb_sNode** onp) {
   return report(status, QCOM__SUCCESS, queue);
 }
 
+/// A message read in place is its reader's until it frees it, whoever removes the queue.
+void leave_with_reader(qdb_sQue& queue) {
+  auto* reader = shm::search<qdb_sAppl>(&qdb->aix_ht, queue.aid.aix);
+  if (reader == nullptr) return release_all(queue.read_lh);
+
+  while (qdb_sBuffer* buffer = members(queue.read_lh, kListed).first()) append(reader->out_lh, buffer->c.ll);
+}
+
 }  // namespace
 
 qdb_sQue* qdb_AddQue(orv_tStatus* status, qcom_tQix qix) {
@@ -78,7 +86,8 @@ qdb_sQue* qdb_AttachQue(orv_tStatus* status, qdb_sQue* qp, qdb_sAppl* ap) {
 orv_tBoolean qdb_RemoveQue(orv_tStatus* status, qdb_sQue* qp) {
   qdb_AssumeLocked();
 
-  for (pool_sQlink* list : {&qp->in_lh, &qp->rep_lh, &qp->read_lh}) release_all(*list);
+  for (pool_sQlink* list : {&qp->in_lh, &qp->rep_lh}) release_all(*list);
+  leave_with_reader(*qp);
   for (qdb_sQbond* bond : members(qp->src_lh, &qdb_sQbond::src_ll)) remove_bond(bond);
   for (qdb_sQbond* bond : members(qp->tgt_lh, &qdb_sQbond::tgt_ll)) remove_bond(bond);
   for (qdb_sQue* waiter : members(qp->eve_lh, &qdb_sQue::eve_ll)) unlink(waiter->eve_ll);

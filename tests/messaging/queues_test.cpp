@@ -95,6 +95,21 @@ TEST_F(Queues, KeepAForwardedMessageExactlyAsLongAsSomebodyCanReadIt) {
   send(qcom_cQnacp, "never read");
 }
 
+TEST_F(Queues, LeaveWhatTheirOwnerHasReadInPlaceWithItWhenAnotherDeletesThem) {
+  const qcom_sQid queue = make_queue();
+  const qcom_sQid other = make_queue();
+  send(queue, "held");
+  void* held = qcom_Get(nullptr, &queue, nullptr, 0);
+
+  ChildProcess peer = start_peer([&] { EXPECT_TRUE(qcom_DeleteQ(nullptr, &queue)); });
+  ASSERT_EQ(peer.wait(), 0) << peer.output();
+  send(other, "next");
+
+  EXPECT_EQ(std::string(static_cast<const char*>(held), 4), "held");
+  EXPECT_TRUE(qcom_Free(nullptr, held));
+  EXPECT_EQ(receive(other).text, "next");
+}
+
 TEST_F(Queues, RefuseMessagesBeyondTheirQuota) {
   const qcom_sQid queue = make_queue(qcom_eQtype_private, 2);
   send(queue, "one");
