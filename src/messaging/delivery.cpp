@@ -21,9 +21,10 @@ bool is_arriving_reply(const qdb_sBuffer& buffer) {
 
 pool_sQlink& list_to_read(qdb_sQue& queue) { return awaits_reply(queue) ? queue.rep_lh : queue.in_lh; }
 
+/// Releases the replies that no request waits for.
 void drop_stale_replies(qdb_sQue& queue) {
   for (qdb_sBuffer* reply : members(queue.rep_lh, kListed)) {
-    if (reply->b.info.rid == queue.rid) continue;
+    if (awaits_reply(queue) && reply->b.info.rid == queue.rid) continue;
     qdb_Free(nullptr, reply);
     --queue.in_lc;
   }
@@ -120,7 +121,11 @@ qdb_sBuffer* get_reply(orv_tStatus* status, qdb_sQue* waiting, int tmo, qcom_sGe
   qdb_sBuffer* reply = qdb_Get(&sts, waiting, tmo, gp, flags);
 
   const bool queue_is_gone = sts == QCOM__NOQ;
-  if (!queue_is_gone) waiting->flags &= ~qdb_mQue_reply;
+  if (queue_is_gone) return report(status, sts, reply);
+
+  waiting->flags &= ~qdb_mQue_reply;
+  // A reply that could not be handed over would lie where no get reads.
+  drop_stale_replies(*waiting);
   return report(status, sts, reply);
 }
 

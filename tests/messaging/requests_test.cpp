@@ -138,6 +138,20 @@ TEST_F(Requests, ToAnotherNodeEndWithTheStatusOfItsReply) {
   }
 }
 
+TEST_F(Requests, LeaveNoReplyBehindThatTheyCouldNotDeliver) {
+  const qcom_sQid limited = make_queue(qcom_eQtype_private, 1);
+  auto client = in_thread([&] { return ask(kRemoteQueue, limited, "far"); });
+  const Exported request = take_exported(kLongWait);
+  {
+    // Room for the two parts of the reply, and none for the copy that reading it in place takes.
+    FullPool full;
+    full.spare(sizeof(pool_sEntry) + sizeof(qdb_sBuffer));
+    import_message(limited, {"", ""}, qdb_mBuffer_reply, {.rid = request.header.info.rid});
+    EXPECT_EQ(client.get().sts, POOL__TOOBIG);
+  }
+  EXPECT_EQ(send(limited, "next"), QCOM__SUCCESS);
+}
+
 TEST_F(Requests, FromAnotherNodeAreAnsweredThroughTheExportQueue) {
   import_message(server, {"far"}, qdb_mBuffer_request, {.reply = kRemoteQueue, .rid = 77});
   EXPECT_EQ(answer(receive(server), "back"), QCOM__SUCCESS);
