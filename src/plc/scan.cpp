@@ -217,7 +217,9 @@ void scan(plc_sThread* tp) {
 
   begin_scan(thread);
   if (halted_by_simulator(thread)) return idle_one_period(thread);
-  if (std::exchange(thread.was_halted, false)) restart_cycle_limits(thread.csup_lh, thread.sync_time);
+  // A thread that mirrors its twin keeps its limits lifted until it takes over.
+  if (std::exchange(thread.was_halted, false) && !thread.was_passive)
+    restart_cycle_limits(thread.csup_lh, thread.sync_time);
 
   measure_scan_time(thread);
   if (has_role(thread, orv_eRedundancyState_Passive)) return mirror_active_twin(thread);

@@ -388,6 +388,30 @@ TEST_F(Redundancy, AtATakeoverEachThreadMindsOnlyItsOwnCycleLimits) {
   EXPECT_THAT(log.lines(), ElementsAre("F CycleSup delayed with action Stop I/O"));
 }
 
+TEST_F(Redundancy, AThreadThatMirrorsItsTwinHasNoLimitAfterAHalt) {
+  TestThread& other = add_thread("B");
+  thread.object->ScanTime = 0.25F;
+  const auto watchdog = plant.add<orv_sClass_CycleSup>("Node-Plc-A-Watchdog");
+  watchdog->MaxDelay = 0.5F;
+  watchdog->DelayAction = orv_eSupDelayActionEnum_StopIO;
+  const auto simulator = plant.add<orv_sClass_SimulateConfig>("Node-Simulator");
+  simulator->InitDone = simulator->ThreadSelected[1] = 1;
+  simulator->PlcThreads[1] = thread.object.oid();
+  start_as(orv_eRedundancyState_Passive);
+  io_handler->IOSimulFlag = 1;
+  arrives(table());
+  scan(thread);
+
+  simulator->PlcHaltOrder = 1;
+  scan(thread);
+  simulator->PlcContinueOrder = 1;
+  scan(thread);
+  clock.advance(1h);
+  scan(other);
+  EXPECT_EQ(plant.node()->EmergBreakTrue, 0U);
+  EXPECT_EQ(watchdog->DelayCount, 0U);
+}
+
 TEST_F(Redundancy, AnApplicationSendsAndReceivesItsOwnData) {
   const auto config = plant.add<orv_sClass_RedcomConfig>("Node-Redcom");
   start_as(orv_eRedundancyState_Off);
