@@ -81,6 +81,10 @@ Handshake::Handshake(Node& node, std::chrono::milliseconds patience, StopAsked s
 Handshake::~Handshake() { reset(); }
 
 Subprocess& Handshake::launch(const std::filesystem::path& executable, const std::string& object) {
+  // One that came later would wait for an order that the others have had.
+  if (stage_ != Stage::kInitialise)
+    throw std::logic_error(std::string("no process can join now: the PLC processes wait for ") + awaited());
+
   const ProcessObject found = process_object(object);
   // Two processes of one object would both run its threads, and serve their I/O twice.
   const auto holder = std::ranges::find(current_, found.oid, &Launched::object);
@@ -142,13 +146,18 @@ void Handshake::check_running() {
   }
 }
 
-void Handshake::require(Stage stage, const char* what) const {
-  static constexpr const char* kAwaited[] = {"the order to initialise", "the order to start",
-                                             "an order to stop or to terminate"};
-  if (stage_ == stage) return;
+const char* Handshake::awaited() const {
+  switch (stage_) {
+    case Stage::kInitialise: return "the order to initialise";
+    case Stage::kStart: return "the order to start";
+    case Stage::kStop: return "an order to stop or to terminate";
+  }
+  return "";
+}
 
-  throw std::logic_error(std::string("no order to ") + what + " now: the PLC processes wait for " +
-                         kAwaited[static_cast<int>(stage_)]);
+void Handshake::require(Stage stage, const char* what) const {
+  if (stage_ != stage)
+    throw std::logic_error(std::string("no order to ") + what + " now: the PLC processes wait for " + awaited());
 }
 
 void Handshake::order(int flag, int answer, const char* what) {

@@ -40,7 +40,8 @@ class Handshake {
 
   /// Starts a PLC executable under the name that makes it the process of the PlcProcess object `object`, which is the
   /// last segment of a name. Without one it keeps its own, as rt_plc_core does. The result lasts as long as this
-  /// object. A `std::logic_error`, and nothing started, for an object that a process since the last reset has.
+  /// object. A `std::logic_error`, and nothing started, for an object that a process since the last reset has, and
+  /// after `initialise` until a stop, a terminate or a reset.
   Subprocess& launch(const std::filesystem::path& executable, const std::string& object = {});
 
   void initialise();
@@ -73,6 +74,8 @@ class Handshake {
 
   /// Throws unless the processes wait for the order `what`, which `stage` names.
   void require(Stage stage, const char* what) const;
+  /// What the processes wait for now.
+  const char* awaited() const;
   void order(int flag, int answer, const char* what);
   [[noreturn]] void give_up(int missing_bits, const char* what, const std::string& why) const;
   void await_exits();

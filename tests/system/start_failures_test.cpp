@@ -87,6 +87,9 @@ TEST_F(StartFailure, AnOrderOutOfTurnIsRefusedAtOnce) {
   refuses([&] { handshake.initialise(); }, "the order to start");
   refuses([&] { handshake.stop(); }, "the order to start");
   refuses([&] { handshake.terminate(); }, "the order to start");
+  EXPECT_THAT([&] { handshake.launch(counting_plc(), "Plc"); },
+              testing::ThrowsMessage<std::logic_error>(
+                  testing::StrEq("no process can join now: the PLC processes wait for the order to start")));
   handshake.start();
   refuses([&] { handshake.start(); }, "an order to stop or to terminate");
   EXPECT_NO_THROW(handshake.terminate());
