@@ -157,7 +157,7 @@ TEST_F(Signals, BlocksStartAtMultiplesOfEightBytes) {
 }
 
 TEST_F(Signals, WrongConnectionsAreLoggedAndTheWalkGoesOn) {
-  // The description refuses to connect Second, Misfit and Pulse so, but a hand can.
+  // `plant.connect` would refuse Second, Misfit and Pulse, so their `SigChanCon` is written by hand.
   const auto first = add_point<DiPoint>("Shared");
   const auto second = plant.add<orv_sClass_Di>("Second");
   second->SigChanCon = first.channel.aref();

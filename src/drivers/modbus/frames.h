@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <optional>
 
 #include "base/bytes.h"
@@ -143,8 +144,8 @@ inline constexpr Transport kTransport{
 /// The port that the attribute `Port` stands for; none above 65535, which would name another port if cut to 16 bits.
 constexpr std::optional<std::uint16_t> port_of(std::uint32_t attribute) {
   constexpr std::uint16_t kStandardPort = 502;
-  if (attribute > UINT16_MAX) return std::nullopt;
-  return attribute == 0 ? kStandardPort : attribute;
+  if (attribute > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
+  return attribute == 0 ? kStandardPort : static_cast<std::uint16_t>(attribute);
 }
 
 struct mbap_header {
