@@ -98,17 +98,17 @@ TEST_F(StartFailure, AnOrderOutOfTurnIsRefusedAtOnce) {
 TEST_F(StartFailure, ASecondProcessForOneObjectIsRefusedAtOnce) {
   describe_counting();
   load();
-  standin::Handshake impatient(node->node(), 200ms);
-  const std::string first = impatient.launch(counting_plc(), "Plc").name();
+  standin::Handshake handshake(node->node());
+  const std::string first = handshake.launch(counting_plc(), "Plc").name();
 
-  EXPECT_THAT([&] { impatient.launch(counting_plc(), "plc"); },
+  EXPECT_THAT([&] { handshake.launch(counting_plc(), "plc"); },
               testing::ThrowsMessage<std::logic_error>(
                   testing::StrEq("PlcProcess object Plc has a process already, " + first)));
-  impatient.initialise();
-  impatient.start();
+  handshake.initialise();
+  handshake.start();
   EXPECT_TRUE(keeps_counting("A"));
-  impatient.terminate();
-  EXPECT_NO_THROW(impatient.launch(counting_plc(), "Plc")) << "after the first has gone";
+  handshake.terminate();
+  EXPECT_NO_THROW(handshake.launch(counting_plc(), "Plc")) << "after the first has gone";
 }
 
 TEST_F(StartFailure, AStopAskedForDuringAStartEndsItsWait) {
