@@ -52,7 +52,8 @@ orv_tUInt32& histogram_count(Thread& o, float seconds) {
   return o.CountHigh;
 }
 
-void record_execution_time(Thread& o, float seconds, plc_sThread& thread) {
+void record_execution_time(plc_sThread& thread, float seconds) {
+  Thread& o = *thread.PlcThread;
   o.Last = seconds;
   o.Min = std::min(o.Min, seconds);
   o.Max = std::max(o.Max, seconds);
@@ -104,6 +105,6 @@ void orvb_PlcThread_Exec(plc_sThread* tp) {
   ++o.Count;
   ++tp->scans_logged;
   if (tp->scans_logged != 1) record_scan_time(o, seconds_between(tp->one_before_scan, tp->before_scan));
-  record_execution_time(o, seconds_between(tp->before_scan, tp->after_scan), *tp);
+  record_execution_time(*tp, seconds_between(tp->before_scan, tp->after_scan));
   o.SlipCount = tp->sliped;
 }
