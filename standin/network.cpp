@@ -208,6 +208,8 @@ void Network::publish() {
   const std::lock_guard guard(mutex_);
   const orv::db::ScopeLock lock;
   for (const Exchange& exchange : orders) {
+    if (!orv::protocol::is_complete(net_eMsg_subAdd, exchange.request.bytes)) continue;
+
     const auto* order = exchange.request.as<net_sSubAdd>();
     for (const net_sSubSpec& spec : std::span(order->spec, order->count)) {
       if (auto* client = orv::shm::search<sub_sClient>(gdbroot->subc_ht, spec.sid))
@@ -267,9 +269,13 @@ void Network::handle(const qcom_sGet& get) {
   Peer* peer = find(exchange.nid);
   if (peer == nullptr) return;
 
+  // A request that does not hold what its counts announce goes unanswered, as a handler drops it.
   exchange.request = {orv::protocol::subtype_of(get.type), exchange.wire};
-  if (needs_coding(*peer)) orv::protocol::decode(exchange.request.subtype, exchange.request.bytes);
-  exchange.reply = peer->answer(exchange.request);
+  const net_eMsg subtype = exchange.request.subtype;
+  const bool sound = orv::protocol::travels(subtype) &&
+                     (needs_coding(*peer) ? orv::protocol::decode(subtype, exchange.request.bytes)
+                                          : orv::protocol::is_complete(subtype, exchange.request.bytes));
+  if (sound) exchange.reply = peer->answer(exchange.request);
   if (exchange.reply)
     *exchange.reply->as<net_sMessage>() = {.msn = exchange.request.as<net_sMessage>()->msn, .nid = peer->nid()};
 

@@ -99,6 +99,21 @@ TEST_F(NetLayer, ARequestThatIsNotAnsweredTimesOut) {
   EXPECT_EQ(mill_record().txmsg[net_eMsg_oidToObject], 0U);
 }
 
+TEST_F(NetLayer, APeerAnswersNoRequestThatClaimsMoreThanItHolds) {
+  connect();
+  const int brief = 20;
+  const Replacement impatient(remote::reply_time_out, brief);
+  const orv_tStatus sts = in_client([] {
+    orv_tStatus sts;
+    remote::Request<net_sClassList> request(sts, net_eMsg_classList);
+    request->cidcnt = 0x10000000;
+    request.send<net_sClassListR>(sts, {net_cProcHandler, kMill}, net_eMsg_classListR);
+    return sts;
+  });
+  EXPECT_EQ(sts, QCOM__TMO);
+  EXPECT_EQ(count_sent(net_eMsg_classList), 1U);
+}
+
 TEST_F(NetLayer, AFailedPutFreesItsBufferOnce) {
   connect();
   qcom_sQid full{};
