@@ -169,8 +169,9 @@ orv_tStatus read_time(const char* text, void* value, orv_tStatus (*from_text)(co
 }  // namespace
 
 orv_tStatus cdh_AttrValueToString(orv_eType Type, const void* Value, char* String, int MaxSize) {
-  const std::span<char> out(String, MaxSize);
-  out.back() = '\0';
+  const std::span<char> out = field_of(String, MaxSize);
+  const std::size_t room = out.empty() ? 0 : out.size() - 1;
+  if (!out.empty()) out.back() = '\0';
 
   const auto* const characters = static_cast<const char*>(Value);
   switch (Type) {
@@ -191,8 +192,8 @@ orv_tStatus cdh_AttrValueToString(orv_eType Type, const void* Value, char* Strin
     case orv_eType_Mask: format_text(out, "%u", load<orv_tUInt32>(Value)); break;
     case orv_eType_UInt64: format_text(out, "%lu", load<orv_tUInt64>(Value)); break;
     case orv_eType_String:
-    case orv_eType_Text: copy_text(out, text_of({characters, out.size() - 1})); break;
-    case orv_eType_ProString: std::ranges::fill(out.first(out.size() - 1), '*'); break;
+    case orv_eType_Text: copy_text(out, text_of({characters, room})); break;
+    case orv_eType_ProString: std::ranges::fill(out.first(room), '*'); break;
     case orv_eType_Time: return write_time(out, load_time<orv_tTime>(Value));
     case orv_eType_DeltaTime: return write_delta_time(out, load_time<orv_tDeltaTime>(Value));
     default: return CDH__INVTYPE;

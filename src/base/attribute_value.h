@@ -4,9 +4,9 @@
 #include "base/definitions.h"
 #include "base/types.h"
 
-/// Writes the value as text, cut to the `MaxSize` bytes (at least 2) of `String`, whose last byte always becomes 0. A
-/// ProString fills the buffer with asterisks, so that not even its length shows. CDH__INVTYPE for a type without a text
-/// form; CDH__INVTIME and CDH__INVDELTATIME come with a text that says so.
+/// Writes the value as text, cut to the `MaxSize` bytes (at least 2) of `String`, whose last byte always becomes 0; a
+/// `MaxSize` below 1 leaves `String` alone. A ProString fills the buffer with asterisks, so that not even its length
+/// shows. CDH__INVTYPE for a type without a text form; CDH__INVTIME and CDH__INVDELTATIME with a text that says so.
 orv_tStatus cdh_AttrValueToString(orv_eType Type, const void* Value, char* String, int MaxSize);
 
 /// Reads a value from text. `Value` needs room for the type's size, and for all of `String` if the type is a text; it

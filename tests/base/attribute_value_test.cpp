@@ -132,6 +132,17 @@ TEST(AttributeValue, TextIsCutHiddenOrRefused) {
   for (const auto& c : cases) EXPECT_EQ(text_of(c.type, c.value, c.size), std::pair(c.sts, c.text));
 }
 
+TEST(AttributeValue, ABufferWithoutRoomIsLeftAlone) {
+  const Bytes value = stored(orv_tUInt32{5});
+  for (const orv_eType type : {orv_eType_UInt32, orv_eType_Boolean, orv_eType_ClassId}) {
+    for (const int size : {0, -1}) {
+      Bytes text(8, kGuard);
+      cdh_AttrValueToString(type, value.data(), reinterpret_cast<char*>(&text[4]), size);
+      EXPECT_EQ(text, Bytes(8, kGuard)) << size;
+    }
+  }
+}
+
 TEST(AttributeValue, SizesFollowTheAttribute) {
   EXPECT_EQ(cdh_TypeToMaxStrSize(orv_eType_String, 80, 4), 19);
   EXPECT_EQ(cdh_TypeToMaxStrSize(orv_eType_Text, 80, 0), 79);
