@@ -5,6 +5,8 @@
 // The calls write `*sts` only on failure. With a null `sts` a failure ends the process, except where noted.
 #pragma once
 
+#include <atomic>
+
 #include "base/types.h"
 #include "shm/sect.h"
 
@@ -154,12 +156,19 @@ void* attach_and_resolve(orv_tStatus* sts, pool_sHead* php, pool_tRef r);
 
 namespace orv::shm {
 
+/// A segment's generation, in this process's view or in the shared one. Whoever attaches or adds a segment writes it
+/// last, so a thread that reads it first, without the pool's lock, then sees the base and size that go with it.
+inline orv_tUInt32 published(const orv_tUInt32& generation) {
+  return std::atomic_ref(const_cast<orv_tUInt32&>(generation)).load(std::memory_order_acquire);
+}
+
 /// The address of `r` if this process has its segment attached as it is now, else null. It attaches, reports and ends
 /// nothing, so it may be given anything: for a hint such as a prefetch.
 inline void* attached_address(const pool_sHead* php, pool_tRef r) {
   const auto [seg, offs] = pool_uRefBits::of(r);
   const pool_sSegment& segment = php->seg[seg];
-  if (offs < segment.sect.size && segment.generation == segment.gpsp->generation) [[likely]]
+  const orv_tUInt32 generation = published(segment.generation);
+  if (generation != 0 && generation == published(segment.gpsp->generation) && offs < segment.sect.size) [[likely]]
     return segment.base + offs;
   return nullptr;
 }

@@ -25,7 +25,6 @@ constexpr orv_tUInt64 kMaxSegmentUnits = std::numeric_limits<orv_tUInt32>::max()
 // A process attaches a pool before it can take the lock that lies in it, so the two fields that tell it what is
 // complete are written last and read first.
 void publish(orv_tUInt32& field, orv_tUInt32 value) { std::atomic_ref(field).store(value, std::memory_order_release); }
-orv_tUInt32 published(orv_tUInt32& field) { return std::atomic_ref(field).load(std::memory_order_acquire); }
 
 /// Cut to a file name, which keeps all of the anchor.
 SectionName segment_path(const char* pool_name, orv_tUInt32 generation) {
@@ -137,10 +136,12 @@ orv_tStatus create_or_attach(pool_sHead& pool, const char* name, size_t initsize
 }
 
 Place place_in(pool_sSegment& segment, const void* address) {
+  const orv_tUInt32 generation = published(segment.generation);
+  if (generation == 0 || generation != published(segment.gpsp->generation)) return {};
+
   // An address below the base wraps to an offset beyond every size.
   const auto offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(segment.base);
-  const bool inside = offset < segment.sect.size && segment.generation == segment.gpsp->generation;
-  return inside ? Place{&segment, offset} : Place{};
+  return offset < segment.sect.size ? Place{&segment, offset} : Place{};
 }
 
 void dump_segment(const pool_sSegment& segment) {
@@ -162,7 +163,7 @@ void dump_segment(const pool_sSegment& segment) {
 namespace orv::shm {
 
 bool ensure_attached(orv_tStatus* sts, const pool_sHead& pool, pool_sSegment& segment) {
-  if (published(segment.generation) == segment.gpsp->generation) return true;
+  if (published(segment.generation) == published(segment.gpsp->generation)) return true;
 
   const orv_tStatus result = attach_once(pool, segment);
   if (failed(result)) report_or_exit(sts, result);
@@ -190,14 +191,17 @@ pool_sSegment* add_segment(orv_tStatus* sts, pool_sHead& pool, orv_tUInt64 units
 }
 
 Place locate(orv_tStatus* sts, pool_sHead& pool, const void* address) {
-  // Conversions come in runs on one record, so this keeps their cost from growing with the pool.
-  if (const Place place = place_in(pool.seg[pool.recent], address); place.segment != nullptr) return place;
+  // Conversions come in runs on one record, so this keeps their cost from growing with the pool. Threads that convert
+  // at once may each leave their own here.
+  const std::atomic_ref recent(pool.recent);
+  if (const Place place = place_in(pool.seg[recent.load(std::memory_order_relaxed)], address); place.segment != nullptr)
+    return place;
 
   for (pool_sSegment& segment : pool.seg) {
-    if (segment.gpsp->generation == 0 || !ensure_attached(sts, pool, segment)) break;
+    if (published(segment.gpsp->generation) == 0 || !ensure_attached(sts, pool, segment)) break;
 
     if (const Place place = place_in(segment, address); place.segment != nullptr) {
-      pool.recent = segment.seg;
+      recent.store(segment.seg, std::memory_order_relaxed);
       return place;
     }
   }

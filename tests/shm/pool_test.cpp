@@ -1,9 +1,11 @@
 #include "shm/pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <random>
 #include <span>
+#include <thread>
 
 #include "base/bytes.h"
 #include "tests/shm/shm_test.h"
@@ -229,6 +231,33 @@ TEST_F(Pool, GivesAnAttachedAddressOnlyAndAttachesNothingForIt) {
   ASSERT_NE(attached, nullptr);
   EXPECT_EQ(orv::shm::attached_address(pool, in_new_segment), attached);
   EXPECT_EQ(sts, 0);
+}
+
+TEST_F(Pool, ThreadsMayComeUponANewSegmentTogether) {
+  create(80, 80);
+  const auto other = attach();
+
+  for (orv_tUInt32 seg = 1; seg <= 20; ++seg) {
+    char* item = alloc(500);
+    const pool_tRef r = (pool_tRef{seg} << 54) + 16;
+    ASSERT_EQ(pool_ItemReference(nullptr, pool, item), r);
+    orv::store<orv_tUInt32>(item, seg);
+
+    std::atomic<int> ready = 0;
+    std::vector<std::jthread> threads;
+    std::vector<pool_tRef> found(4);
+    for (pool_tRef& reference : found) {
+      threads.emplace_back([&] {
+        ++ready;
+        while (ready < 4) std::this_thread::yield();
+        const void* address = pool_Address(nullptr, other.get(), r);
+        if (address != nullptr && orv::load<orv_tUInt32>(address) == seg)
+          reference = pool_Reference(nullptr, other.get(), address);
+      });
+    }
+    threads.clear();
+    EXPECT_THAT(found, testing::Each(r)) << seg;
+  }
 }
 
 TEST_F(Pool, GrowsAndFollowsAnotherProcessWithoutTheHeap) {
