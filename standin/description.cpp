@@ -94,8 +94,8 @@ orv_tOid Description::add_dynamic_mount(std::string_view name, std::string_view 
   return row.oid;
 }
 
-void Description::claim_channel(const ObjectRow& signal, orv_tCid signal_class, const orv_sAttrRef& channel,
-                                orv_tCid channel_class) {
+void Description::claim_channel(const ObjectRow& signal, const orv_sAttrRef& signal_part, orv_tCid signal_class,
+                                const ObjectRow& channel, const orv_sAttrRef& channel_part, orv_tCid channel_class) {
   const std::optional<orv::io::ChannelClasses> allowed = channels_of(signal_class);
   if (allowed && channel_class != 0 && std::ranges::count(*allowed, channel_class) == 0) {
     const auto name_of = [&](orv_tCid cid) { return classes.find(cid)->name; };
@@ -105,8 +105,13 @@ void Description::claim_channel(const ObjectRow& signal, orv_tCid signal_class, 
                                             wanted + ", not " + name_of(channel_class));
   }
 
-  const auto [owner, is_new] = channel_owners_.try_emplace({key_of(channel.Objid), channel.Offset}, &signal);
+  const std::pair signal_key{key_of(signal_part.Objid), signal_part.Offset};
+  if (const auto had = signal_channels_.find(signal_key); had != signal_channels_.end())
+    throw DescriptionError(signal.path, "it is connected to " + had->second->path + " already");
+
+  const auto [owner, is_new] = channel_owners_.try_emplace({key_of(channel_part.Objid), channel_part.Offset}, &signal);
   if (!is_new) throw DescriptionError(signal.path, "its channel is connected to " + owner->second->path + " already");
+  signal_channels_.emplace(signal_key, &channel);
 }
 
 ObjectRow& Description::add_row(std::string_view name, const ClassDefinition* definition,

@@ -119,13 +119,13 @@ class Description {
 
   /// A signal names its channel, and the start-up points the channel back; a blob channel names its attribute. What
   /// the start-up would only log is thrown: a channel that another signal names, and one of a class that the signal's
-  /// kind does not take.
+  /// kind does not take. So is a second channel for a signal, which would take the place of the first.
   template <class Signal, class Channel>
   void connect(const Object<Signal>& signal, const Object<Channel>& channel) {
     if constexpr (requires { channel->AttributeChanCon; }) {
       channel->AttributeChanCon = signal.aref();
     } else {
-      claim_channel(*signal.row_, class_of(signal), channel.aref(), class_of(channel));
+      claim_channel(*signal.row_, signal.aref(), class_of(signal), *channel.row_, channel.aref(), class_of(channel));
       if constexpr (requires { signal->SigChanCon; }) {
         signal->SigChanCon = channel.aref();
       } else {
@@ -153,8 +153,8 @@ class Description {
     return definition != nullptr ? definition->cid : 0;
   }
 
-  void claim_channel(const ObjectRow& signal, orv_tCid signal_class, const orv_sAttrRef& channel,
-                     orv_tCid channel_class);
+  void claim_channel(const ObjectRow& signal, const orv_sAttrRef& signal_part, orv_tCid signal_class,
+                     const ObjectRow& channel, const orv_sAttrRef& channel_part, orv_tCid channel_class);
   ObjectRow& add_row(std::string_view name, const ClassDefinition* definition, const ObjectOptions& options);
   ObjectRow& place(std::string_view name, orv_tOix oix, orv_tCid cid);
   Volume& volume_of(std::string_view name);
@@ -164,6 +164,7 @@ class Description {
   std::unordered_map<std::string, ObjectRow*> by_name_;  ///< By full name in upper case.
   std::unordered_set<std::uint64_t> identities_;
   std::map<std::pair<std::uint64_t, orv_tUInt32>, const ObjectRow*> channel_owners_;  ///< By object and offset.
+  std::map<std::pair<std::uint64_t, orv_tUInt32>, const ObjectRow*> signal_channels_;  ///< Likewise.
   Object<orv_sNode> node_;
 };
 

@@ -50,6 +50,12 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
          d.connect(d.add<orv_sClass_Po>("Tank-Spare"), channel);
        },
        "Tank-Spare: its channel is connected to Tank-Pump already"},
+      {[](Description& d) {
+         const auto level = d.add<orv_sClass_Ai>("Tank-Level");
+         d.connect(level, d.add<orv_sClass_ChanAi>("Tank-Ch0"));
+         d.connect(level, d.add<orv_sClass_ChanAi>("Tank-Ch1"));
+       },
+       "Tank-Level: it is connected to Tank-Ch0 already"},
       {[](Description& d) { d.connect(d.add<orv_sClass_Ai>("Tank-Level"), d.add<orv_sClass_ChanAo>("Tank-Ch0")); },
        "Tank-Level: signals of class Ai connect to channels of class ChanAi or ChanAit, not ChanAo"},
       {[](Description& d) {
