@@ -74,16 +74,18 @@ std::string name_of(orv_tCid cid) {
 /// The class whose area a signal's index counts in: Po signals are numbered among the Do signals, and bound as Do.
 orv_tCid counted_as(orv_tCid cid) { return cid == orv_eClass_Po ? orv_eClass_Do : cid; }
 
-/// True if a signal of class `cid`, or of a superclass of it, counts its index where one of class `wanted` does.
+/// True if an object of class `cid`, or of a superclass of it, is of class `wanted` or counts its index where a signal
+/// of that class does.
 bool is_counted_as(orv_tCid cid, orv_tCid wanted, orv_tOid oid) {
-  while (counted_as(cid) != wanted) {
+  while (cid != wanted && counted_as(cid) != wanted) {
     if (failed(gdh_GetSuperClass(cid, &cid, oid))) return false;
   }
   return true;
 }
 
-/// A signal's index counts in the area of its class, so a row of a signal class must name a signal of that class or of
-/// a subclass. The class of another node's signal is checked when this node has a copy of it.
+/// A row must name an object of its class or of a subclass: a signal's index counts in the area of its class, and the
+/// program takes any other body for the record of its class. The class of another node's object is checked when this
+/// node has a copy of it.
 bool names_its_class(const plc_t_rtdbref& row, Place place) {
   orv_tTid cid = orv_cNCid;
   if (const orv_tStatus sts = gdh_GetAttrRefTid(&row.AttrRef, &cid); failed(sts)) {
@@ -99,14 +101,24 @@ bool names_its_class(const plc_t_rtdbref& row, Place place) {
   return false;
 }
 
-/// False, once that is logged, for a row that names nothing, or a signal of another class than its own.
+/// False, once that is logged, for a row that names nothing, or an object of another class than its own.
 bool may_bind(const plc_t_rtdbref& row, Place place) {
   if (place == Place::kNowhere) {
     // For one of this node's own volumes the location call says GDH__NOTMOUNTED, as of an object it would fetch.
     log_unbound(row, GDH__NOSUCHOBJ);
     return false;
   }
-  return place == Place::kElsewhere || !area_of(row.ObjType) || names_its_class(row, place);
+  // A block signal's row names its value, not the object of its class.
+  const bool names_an_object = row.UseCode == plc_eUse_Object ? row.ObjType != orv_cNCid : area_of(row.ObjType).has_value();
+  return place == Place::kElsewhere || !names_an_object || names_its_class(row, place);
+}
+
+/// The program reads and writes the object through a record of the row's size, which must lie within the body.
+orv_tStatus covers_row(const plc_t_rtdbref& row) {
+  orv_tUInt32 body = 0;
+  const orv_tStatus sts = gdh_GetObjectSize(row.AttrRef.Objid, &body);
+  if (failed(sts)) return sts;
+  return row.AttrRef.Offset <= body && row.Size <= body - row.AttrRef.Offset ? PLC__SUCCESS : GDH__SIZE;
 }
 
 bool is_disabled(const orv_sAttrRef& aref) {
@@ -158,7 +170,8 @@ orv_tStatus aim_at_block(const plc_t_rtdbref& row, bool local, const plc_sArea& 
 }
 
 void bind_object(const plc_t_rtdbref& row, bool local) {
-  const orv_tStatus sts = plc_RefObjidAttr(local, row.ObjType, row.AttrRef, &row, "");
+  orv_tStatus sts = local ? covers_row(row) : PLC__SUCCESS;
+  if (ok(sts)) sts = plc_RefObjidAttr(local, row.ObjType, row.AttrRef, &row, "");
   if (failed(sts)) errh_Error("plc_RefObjidAttr object %s, %m", cdh_ObjidToString(row.AttrRef.Objid, false), sts);
 }
 

@@ -184,6 +184,35 @@ TEST_F(Binding, RefusesARowThatNamesNothingOrASignalOfAnotherClass) {
   }
 }
 
+TEST_F(Binding, RefusesAnObjectOfAnotherClassOrSmallerThanItsRecord) {
+  struct Body {
+    orv_tBoolean Active;
+    plc_sTimer Timer;
+  };
+  constexpr orv_tCid kPulse = 0x00100008;
+  plant.classes.define<Body>("Pulse", kPulse).with({ORV_BOOLEAN(Active)});
+  const orv_sAttrRef pulse = plant.add<Body>("Rest", {.oix = 21}).aref();
+  const orv_sAttrRef value = plant.add<orv_sClass_Av>("Value", {.oix = 22}).aref();
+  prepare();
+
+  const struct {
+    orv_sAttrRef aref;
+    orv_tCid cid;
+    orv_tUInt32 size;
+    const char* line;
+  } rows[] = {
+      {pulse, kPulse, sizeof(Body) + 4,
+       "E plc_RefObjidAttr object 0.1.1.2:21, %GDH-E-SIZE, reference outsize object body"},
+      {value, kPulse, sizeof(Body), "E plc_rtdbref object 0.1.1.2:22 of class Av bound as Pulse"},
+  };
+  for (const auto& row : rows) {
+    log.clear();
+    EXPECT_EQ(bind(row.aref, row.cid, plc_eUse_Object, row.size), nullptr) << row.line;
+    EXPECT_THAT(log.lines(), ElementsAre(row.line));
+  }
+  EXPECT_NE(bind(pulse, orv_cNCid, plc_eUse_Object, sizeof(Body)), nullptr);
+}
+
 TEST_F(Binding, TakesASubclassOfTheRowsClassAndAPulseOutputAsADigitalOne) {
   struct Body {
     orv_sClass_Iv Super;
