@@ -15,7 +15,8 @@ namespace standin {
 /// with the thread that started it.
 class Subprocess {
  public:
-  /// `arguments[0]` is the name that the program sees as its own. One that cannot be run exits with 127.
+  /// `arguments[0]` is the name that the program sees as its own. Throws, and starts nothing, for an executable that
+  /// is missing or may not be run, such as one left unbuilt; one that fails to run all the same exits with 127.
   Subprocess(const std::filesystem::path& executable, std::vector<std::string> arguments);
   Subprocess(const Subprocess&) = delete;
   Subprocess& operator=(const Subprocess&) = delete;

@@ -327,6 +327,18 @@ TEST_P(BadNode, EndsTheProcessWithALineAndAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(, BadNode, testing::ValuesIn(kFaults), [](const auto& row) { return row.param.name; });
 
+TEST_F(BadStart, AnExecutableThatIsNotThereStartsNothing) {
+  describe_counting();
+  load();
+  const std::filesystem::path missing = standin::executable_beside_own("unbuilt_plc");
+  EXPECT_THAT([&] { handshake().launch(missing, "Plc"); },
+              testing::ThrowsMessage<std::system_error>(HasSubstr(missing.string() + ": No such file or directory")));
+
+  run("counting_plc", "Plc");
+  EXPECT_TRUE(keeps_counting("A"));
+  handshake().stop();
+}
+
 TEST_F(BadStart, CoreWithoutAThreadObject) {
   plant.add<orv_sClass_PlcProcess>("Node-Plc");
   load();
