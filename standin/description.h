@@ -163,8 +163,8 @@ class Description {
   std::deque<Volume> volumes_;
   std::unordered_map<std::string, ObjectRow*> by_name_;  ///< By full name in upper case.
   std::unordered_set<std::uint64_t> identities_;
-  std::map<std::pair<std::uint64_t, orv_tUInt32>, const ObjectRow*> channel_owners_;  ///< By object and offset.
-  std::map<std::pair<std::uint64_t, orv_tUInt32>, const ObjectRow*> signal_channels_;  ///< Likewise.
+  std::map<std::pair<std::uint64_t, orv_tUInt32>, const ObjectRow*> channel_owners_;   ///< By object and offset.
+  std::map<std::pair<std::uint64_t, orv_tUInt32>, const ObjectRow*> signal_channels_;  ///< The reverse: by signal.
   Object<orv_sNode> node_;
 };
 

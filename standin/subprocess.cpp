@@ -31,7 +31,8 @@ constexpr int kKilledBy = 128;
 
 Subprocess::Subprocess(const std::filesystem::path& executable, std::vector<std::string> arguments)
     : name_(arguments.at(0)) {
-  if (access(executable.c_str(), X_OK) != 0) throw std::system_error(errno, std::generic_category(), executable.string());
+  if (access(executable.c_str(), X_OK) != 0)
+    throw std::system_error(errno, std::generic_category(), executable.string());
 
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());

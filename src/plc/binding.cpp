@@ -109,7 +109,8 @@ bool may_bind(const plc_t_rtdbref& row, Place place) {
     return false;
   }
   // A block signal's row names its value, not the object of its class.
-  const bool names_an_object = row.UseCode == plc_eUse_Object ? row.ObjType != orv_cNCid : area_of(row.ObjType).has_value();
+  const bool names_an_object =
+      row.UseCode == plc_eUse_Object ? row.ObjType != orv_cNCid : area_of(row.ObjType).has_value();
   return place == Place::kElsewhere || !names_an_object || names_its_class(row, place);
 }
 
