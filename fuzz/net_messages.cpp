@@ -27,14 +27,24 @@ void read_message(net_eMsg subtype, orv::ByteView input) {
   fuzz::expect(is_complete(subtype, message) && encode(subtype, message.data(), message));
 }
 
-/// Changes words of replies as `changes` says. Each change is the reply's number, the word's place and its new value.
-void spoil(orv::ByteView changes, std::uint8_t number, std::vector<std::uint8_t>& reply) {
-  for (orv::ByteReader reader(changes, std::endian::native); reader.ok();) {
-    const bool is_meant = reader.u8() % 16 == number;
+/// Changes replies as `changes` says. Each change is the reply's number, the word's place and its new value. A number
+/// with its top bit set cuts the reply before that word instead, as a peer may send less than the record: the length
+/// to keep is returned.
+std::size_t spoil(orv::ByteView changes, std::uint8_t number, std::vector<std::uint8_t>& reply) {
+  constexpr std::uint8_t kCut = 0x80;
+  std::size_t kept = reply.size();
+  for (orv::ByteReader reader(changes, std::endian::native); reader.ok() && !reply.empty();) {
+    const std::uint8_t meant = reader.u8();
     const std::size_t at = reader.u8() * sizeof(orv_tUInt32) % reply.size();
     const orv_tUInt32 value = reader.u32();
-    if (reader.ok() && is_meant) std::ranges::copy(orv::bytes_of(value), &reply[at]);
+    if (!reader.ok() || meant % 16 != number) continue;
+    if ((meant & kCut) != 0) {
+      kept = std::min(kept, at);
+    } else {
+      std::ranges::copy(orv::bytes_of(value), &reply[at]);
+    }
   }
+  return kept;
 }
 
 /// A node, and two others with another version of the tank's classes: one of each byte order. The client is this
@@ -65,8 +75,16 @@ class Nodes {
     ++others_[big].class_version.tv_sec;
     network_->disconnect(peer);
     network_->connect(peer, peer.name());
-    network_->intercept([changes, number = std::make_shared<std::uint8_t>()](standin::Exchange& exchange) {
-      if (exchange.reply) spoil(changes, (*number)++, exchange.reply->bytes);
+    network_->intercept([changes, big, number = std::make_shared<std::uint8_t>()](standin::Exchange& exchange) {
+      if (!exchange.reply) return;
+      standin::NetMessage& reply = *exchange.reply;
+      const std::size_t kept = spoil(changes, (*number)++, reply.bytes);
+      if (kept == reply.bytes.size()) return;
+
+      // Coded whole, as the counts that it holds say how much there is to code.
+      if (big) encode(reply.subtype, reply.bytes.data(), reply.bytes);
+      exchange.reply_is_coded = true;
+      reply.bytes.resize(kept);
     });
 
     const std::string name = peer.name() + ":Line-Tank" + attribute;
