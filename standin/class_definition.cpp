@@ -1,6 +1,9 @@
 #include "standin/class_definition.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "io/methods.h"
 
@@ -8,6 +11,21 @@ namespace standin {
 namespace {
 
 constexpr orv_mClassDef kIoKinds = orv_mClassDef_IOAgent | orv_mClassDef_IORack | orv_mClassDef_IOCard;
+
+/// The kind of I/O object that has `action`, such as "IoCardRead", as its flag; 0 for a name that is no action. The
+/// runtime looks up these names only, so that any other would bind nothing.
+orv_mClassDef kind_of_action(std::string_view action) {
+  constexpr std::pair<std::string_view, orv_mClassDef> kKinds[] = {
+      {"IoAgent", orv_mClassDef_IOAgent}, {"IoRack", orv_mClassDef_IORack}, {"IoCard", orv_mClassDef_IOCard}};
+  constexpr std::string_view kActions[] = {"Init", "Close", "Read", "Write", "Swap"};
+
+  for (const auto& [prefix, flag] : kKinds) {
+    if (action.starts_with(prefix) && std::ranges::find(kActions, action.substr(prefix.size())) != std::end(kActions)) {
+      return flag;
+    }
+  }
+  return 0;
+}
 
 /// Completes `attribute` of `host` as an object of the class that its record stands for.
 void embed(ClassDefinition& host, Attribute& attribute) {
@@ -68,11 +86,11 @@ ClassDefinition& ClassDefinition::flagged(orv_mClassDef more) {
 }
 
 ClassDefinition& ClassDefinition::method(const std::string& action, const std::string& row) {
+  const orv_mClassDef kind = kind_of_action(action);
+  if (kind == 0) throw DescriptionError(name, action + " is no action of an agent, a rack or a card");
+
   methods.emplace_back(action, (row.empty() ? name : row) + "-" + action);
-  if (action.starts_with("IoAgent")) return flagged(orv_mClassDef_IOAgent);
-  if (action.starts_with("IoRack")) return flagged(orv_mClassDef_IORack);
-  if (action.starts_with("IoCard")) return flagged(orv_mClassDef_IOCard);
-  throw DescriptionError(name, action + " is no action of an agent, a rack or a card");
+  return flagged(kind);
 }
 
 ClassDefinition& ClassDefinition::driven_by(const orv_sMethodBinding* list, const std::string& row) {

@@ -118,7 +118,8 @@ struct ClassDefinition {
   ClassDefinition& flagged(orv_mClassDef more);
 
   /// Binds `action`, such as "IoCardRead", to the entry of that name in the method tables' row `row` (by default the
-  /// class's own name), and makes the class that kind of I/O object.
+  /// class's own name), and makes the class that kind of I/O object. Throws for a name that is none of the fifteen
+  /// actions, as "IoCardread" is.
   ClassDefinition& method(const std::string& action, const std::string& row = {});
 
   /// Binds every action of a driver's method list, such as `orv_gPb_Ai_IoMethods`.

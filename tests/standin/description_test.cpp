@@ -58,6 +58,12 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
        "Tank-Level: it is connected to Tank-Ch0 already"},
       {[](Description& d) { d.connect(d.add<orv_sClass_Ai>("Tank-Level"), d.add<orv_sClass_ChanAo>("Tank-Ch0")); },
        "Tank-Level: signals of class Ai connect to channels of class ChanAi or ChanAit, not ChanAo"},
+      {[](Description& d) { d.classes.define<Valve>("Valve", 0x30008).method("IoCardread"); },
+       "Valve: IoCardread is no action of an agent, a rack or a card"},
+      {[](Description& d) { d.classes.define<Valve>("Valve", 0x30008).method("IoCardReadAll"); },
+       "Valve: IoCardReadAll is no action of an agent, a rack or a card"},
+      {[](Description& d) { d.classes.define<Valve>("Valve", 0x30008).method("IoRackInit").method("Read"); },
+       "Valve: Read is no action of an agent, a rack or a card"},
       {[](Description& d) {
          define_valve(d);
          const auto valve = d.add<Valve>("Tank-Inlet");
