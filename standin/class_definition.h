@@ -35,6 +35,12 @@ struct DescriptionError : std::runtime_error {
       : std::runtime_error(std::string(subject) + ": " + std::string(fault)) {}
 };
 
+/// Whether the name parser takes `name` as it stands, as one segment of a name.
+bool is_valid_segment(const std::string& name);
+
+/// `name` as names are compared, which is without regard to case.
+std::string in_upper_case(std::string name);
+
 /// The base type of a C++ type; 0 for a record that is none.
 template <class T>
 constexpr orv_tTid kTypeOf = std::is_enum_v<T> ? orv_tTid{orv_eType_Enum} : 0;
@@ -167,7 +173,8 @@ class Classes {
     return definition.initially(&decltype(Body::Super)::Size, sizeof(Body::InitialValue));
   }
 
-  void define_type(TypeDefinition type) { types_.push_back(std::move(type)); }
+  /// Throws for an identity that is not a type's or that a base type or another definition has.
+  void define_type(TypeDefinition type);
 
   const ClassDefinition* find(orv_tCid cid) const;
   const ClassDefinition* find(std::type_index record) const;

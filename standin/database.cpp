@@ -155,6 +155,16 @@ void load(const Description& description, const std::vector<Volume*>& volumes) {
   link_classes(description.classes);
 }
 
+/// The description's volumes are checked against each other as they are added; the class volumes, which the classes'
+/// identities name, only now.
+void refuse_class_volume_names(const std::deque<Volume>& class_volumes, Description& description) {
+  for (const Volume& volume : description.volumes()) {
+    const auto same_name = [&](const Volume& other) { return in_upper_case(other.name) == in_upper_case(volume.name); };
+    if (const auto other = std::ranges::find_if(class_volumes, same_name); other != class_volumes.end())
+      throw DescriptionError(volume.name, "its name is that of class volume " + other->name);
+  }
+}
+
 void remove_database() {
   gdb_UnlinkDb();
   orv_tStatus ignored = 0;
@@ -163,11 +173,12 @@ void remove_database() {
 
 }  // namespace
 
-Database::Database(Description& description) : creator_(getpid()) {
+Database::Database(Description& description) : description_(description), creator_(getpid()) {
   std::deque<Volume> definitions = class_volumes(description.classes);
   std::vector<Volume*> volumes;
   for (Volume& volume : definitions) volumes.push_back(&volume);
   for (Volume& volume : description.volumes()) volumes.push_back(&volume);
+  refuse_class_volume_names(definitions, description);
 
   try {
     orv_tStatus sts = GDH__SUCCESS;
@@ -180,13 +191,22 @@ Database::Database(Description& description) : creator_(getpid()) {
     }
     load(description, volumes);
   } catch (...) {
+    forget_bodies();
     remove_database();
     throw;
   }
 }
 
 Database::~Database() {
-  if (getpid() == creator_) remove_database();
+  if (getpid() != creator_) return;
+  forget_bodies();
+  remove_database();
+}
+
+void Database::forget_bodies() {
+  for (Volume& volume : description_.volumes()) {
+    for (ObjectRow& row : volume.objects) row.loaded_body = nullptr;
+  }
 }
 
 }  // namespace standin

@@ -8,8 +8,8 @@
 namespace standin {
 
 /// Creates the database and the named locks under the current `TMPDIR` and `ORV_BUS_ID`, and loads `description`, whose
-/// objects lead into the database from then on. The access API works in this process without `gdh_Init`. It all goes
-/// with the object, in the process that made it.
+/// objects lead into the database from then on, and back to their bodies in the description once it has gone. The
+/// access API works in this process without `gdh_Init`. It all goes with the object, in the process that made it.
 class Database {
  public:
   explicit Database(Description& description);
@@ -18,6 +18,9 @@ class Database {
   ~Database();
 
  private:
+  void forget_bodies();
+
+  Description& description_;
   pid_t creator_;
 };
 

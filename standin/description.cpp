@@ -4,8 +4,6 @@
 #include <optional>
 
 #include "base/cdh.h"
-#include "base/name_parser.h"
-#include "base/str.h"
 #include "base/text.h"
 #include "io/signal_kinds.h"
 
@@ -16,18 +14,6 @@ constexpr orv_tOix kLastReservedIndex = 1000;
 
 /// A node's system volume has the node's identity with this in its top but one byte.
 constexpr orv_tVid kSystemVolumeMark = 0x00FE0000;
-
-std::string in_upper_case(std::string name) {
-  str_ToUpper(name.data(), name.c_str());
-  return name;
-}
-
-bool is_valid_segment(const std::string& segment) {
-  cdh_sParseName parsed;
-  orv_tStatus sts = 0;
-  return cdh_ParseName(&sts, &parsed, orv_cNObjid, segment.c_str(), 0) != nullptr && parsed.nObject == 1 &&
-         segment == parsed.object[0].name.orig;
-}
 
 std::uint64_t key_of(orv_tOid oid) { return std::uint64_t{oid.vid} << 32 | oid.oix; }
 
@@ -60,6 +46,7 @@ Description::Description(orv_tNid nid, std::string name) {
 }
 
 void Description::add_volume(std::string name, orv_tVid vid, orv_tCid cid) {
+  if (is_loaded()) throw DescriptionError(name, "the node is loaded already, and would not hold it");
   if (!is_valid_segment(name)) throw DescriptionError(name, "not a valid volume name");
   if (vid == 0 || vid >> 24 != 0 || cdh_IsClassVolume(vid)) throw DescriptionError(name, "not a valid volume identity");
   for (const Volume& other : volumes_) {
@@ -126,6 +113,7 @@ ObjectRow& Description::add_row(std::string_view name, const ClassDefinition* de
 
 /// Makes a row with a name, a class, a parent and an identity.
 ObjectRow& Description::place(std::string_view name, orv_tOix oix, orv_tCid cid) {
+  if (is_loaded()) throw DescriptionError(name, "the node is loaded already, and would not hold it");
   Volume& volume = volume_of(name);
   const std::string_view path = name.substr(name.find(':') + 1);
   const std::string segment(path.substr(path.rfind('-') + 1));
@@ -158,7 +146,9 @@ Volume& Description::volume_of(std::string_view name) {
   const std::size_t colon = name.find(':');
   if (colon == std::string_view::npos) return volumes_.front();
 
-  const auto found = std::ranges::find(volumes_, name.substr(0, colon), &Volume::name);
+  const std::string wanted = in_upper_case(std::string(name.substr(0, colon)));
+  const auto found =
+      std::ranges::find_if(volumes_, [&](const Volume& volume) { return in_upper_case(volume.name) == wanted; });
   if (found == volumes_.end()) throw DescriptionError(name, "its volume is not described");
   return *found;
 }

@@ -141,6 +141,9 @@ class Description {
   /// The root volume first.
   std::deque<Volume>& volumes() { return volumes_; }
 
+  /// While a `Node` holds what is described. Nothing can be added then.
+  bool is_loaded() const { return !volumes_.empty() && volumes_.front().objects.front().loaded_body != nullptr; }
+
   Classes classes;
   orv_tTime class_version{1'700'000'000, 0};  ///< Nodes that agree on it take each other's classes for their own.
 

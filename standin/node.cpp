@@ -5,7 +5,10 @@
 namespace standin {
 namespace {
 
-qcom_tBus bus_of_environment() {
+/// The bus that the environment names, for a description that no other node holds: before anything of the node is made.
+qcom_tBus bus_for(const Description& description) {
+  if (description.is_loaded()) throw DescriptionError(description.name(), "another node holds it already");
+
   const char* text = std::getenv("ORV_BUS_ID");
   return text != nullptr ? std::strtoul(text, nullptr, 10) : 0;
 }
@@ -13,7 +16,7 @@ qcom_tBus bus_of_environment() {
 }  // namespace
 
 Node::Node(Description& description, bool export_queue)
-    : bus_(bus_of_environment()),
+    : bus_(bus_for(description)),
       messages_({.nid = description.nid(), .bus = bus_, .export_queue = export_queue}),
       database_(description) {}
 

@@ -14,7 +14,8 @@ namespace standin {
 /// the node's other processes have exited.
 class Node {
  public:
-  /// `description` must outlive the node. With `export_queue`, messages to other nodes have somewhere to go.
+  /// `description` must outlive the node, and no other node may hold it. With `export_queue`, messages to other nodes
+  /// have somewhere to go.
   explicit Node(Description& description, bool export_queue = false);
 
   qcom_tBus bus() const { return bus_; }

@@ -34,6 +34,7 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
       {[](Description& d) { d.add<orv_sClass_Ai>("Tank-A.B"); }, "Tank-A.B: not a valid object name"},
       {[](Description& d) { d.add<orv_sClass_Ai>("Tank-"); }, "Tank-: not a valid object name"},
       {[](Description& d) { d.add<orv_sClass_Ai>("Far:Level"); }, "Far:Level: its volume is not described"},
+      {[](Description& d) { d.add<orv_sClass_Ai>("PLANT:tank"); }, "PLANT:tank: the name is taken"},
       {[](Description& d) { d.add<orv_sClass_Ai>("Level", {.oix = 7}); }, "Level: its object index is taken"},
       {[](Description& d) { d.add<orv_sClass_Ai>("orvNode-A"); }, "orvNode-A: its parent is an alias or mount"},
       {[](Description& d) { d.add<orv_sClass_CycleSup>("Tank-Watchdog"); },
@@ -78,6 +79,81 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
   }
 }
 
+struct Flag {
+  orv_tBoolean Open;
+};
+
+struct Packed {
+  orv_tUInt8 Code;
+  enum class Mode : orv_tUInt8 { kOff, kOn } Mode;
+  orv_tUInt16 Spare;
+  orv_tUInt32 Word;
+};
+
+constexpr orv_tCid kPackedClass = 0x30010;
+
+standin::ClassDefinition& define_packed(standin::Classes& classes) {
+  using Body = Packed;
+  return classes.define<Body>("Packed", kPackedClass).with({ORV_MEMBER(Word)});
+}
+
+TEST(ClassDefinition, RefusesWhatTheDatabaseWouldMisreadOrCouldNotHold) {
+  using standin::Attribute;
+  constexpr orv_tTid kMode = orv::make_tid(3, 1, 1);
+  const struct {
+    std::function<void(standin::Classes&)> line;
+    const char* message;
+  } cases[] = {
+      {[](standin::Classes& c) {
+         using Body = Packed;
+         define_packed(c).with({ORV_BOOLEAN(Code)});
+       },
+       "Packed.Code: its member has 1 bytes, and its type takes 4"},
+      {[](standin::Classes& c) {
+         using Body = Packed;
+         define_packed(c).with({ORV_MEMBER(Mode)});
+       },
+       "Packed.Mode: its member has 1 bytes, and its type takes 4"},
+      {[](standin::Classes& c) { define_packed(c).with({Attribute::of<orv_tUInt16>("Low", 6)}); },
+       "Packed.Low: it overlaps Packed.Word"},
+      {[](standin::Classes& c) { define_packed(c).with({Attribute::of<orv_tUInt32>("WORD", 4)}); },
+       "Packed.WORD: the attribute is defined twice"},
+      {[](standin::Classes& c) {
+         using Body = Valve;  // Not the record that the class was defined with.
+         c.define<Flag>("Flag", 0x30008).with({ORV_MEMBER(Tag)});
+       },
+       "Flag.Tag: it ends at byte 40, beyond the body of class Flag, which has 4"},
+      {[](standin::Classes& c) { define_packed(c).method("IoCardRead").method("IoCardRead"); },
+       "Packed: IoCardRead is bound twice"},
+      {[](standin::Classes& c) { c.define<Flag>("Flag", 0x30009); }, "Flag: not a valid class identity"},
+      {[](standin::Classes& c) { c.define<Flag>("Flag", 0x38008); }, "Flag: not a valid class identity"},
+      {[](standin::Classes& c) { c.define<Flag>("Flag", 0x8); }, "Flag: not a valid class identity"},
+      {[](standin::Classes& c) { c.define<Flag>("Fl ag", 0x30008); }, "Fl ag: not a valid class name"},
+      {[](standin::Classes& c) { c.define<Flag>("AI", 0x30008); }, "AI: its name is that of class Ai"},
+      {[](standin::Classes& c) {
+         c.define_type({"Mode", kMode, orv_eType_Enum, {{"Off", 0}, {"OFF", 1}}});
+       },
+       "Mode.OFF: the value is defined twice"},
+      {[](standin::Classes& c) {
+         c.define_type({"Mode", orv_eType_Int32, orv_eType_Enum, {}});
+       },
+       "Mode: not a valid type identity, or that of a base type"},
+      {[](standin::Classes& c) {
+         c.define_type({"Mode", kMode, orv_eType_Int32, {}});
+       },
+       "Mode: a defined type is an enumeration or a mask"},
+      {[](standin::Classes& c) {
+         c.define_type({"Mode", kMode, orv_eType_Enum, {}});
+         c.define_type({"State", kMode, orv_eType_Enum, {}});
+       },
+       "State: its identity is that of Mode"},
+  };
+  for (const auto& c : cases) {
+    Description plant;
+    EXPECT_THAT([&] { c.line(plant.classes); }, ThrowsMessage<standin::DescriptionError>(StrEq(c.message)));
+  }
+}
+
 using StandinNode = test::NodeTest;
 
 TEST_F(StandinNode, LoadsWhatIsDescribedAndConnectsEmbeddedSignals) {
@@ -100,6 +176,33 @@ TEST_F(StandinNode, LeavesNothingBehind) {
   start();
   node.reset();
 
+  EXPECT_TRUE(std::filesystem::is_empty(directory()));
+}
+
+TEST_F(StandinNode, HoldsItsDescriptionAloneAndThenGivesItBack) {
+  const auto level = plant.add<orv_sClass_Av>("Level");
+  level->InitialValue = 3;
+  load();
+  level->InitialValue = 5;
+
+  EXPECT_THAT(
+      [&] { plant.add<orv_sClass_Av>("Late"); },
+      ThrowsMessage<standin::DescriptionError>(StrEq("Late: the node is loaded already, and would not hold it")));
+  EXPECT_THAT([&] { standin::Node second(plant); },
+              ThrowsMessage<standin::DescriptionError>(StrEq("Plant: another node holds it already")));
+  EXPECT_EQ(get<float>("Level.InitialValue"), 5);
+
+  node.reset();
+  EXPECT_EQ(level->InitialValue, 3);  // The description's, no longer the database that has gone.
+  load();
+  EXPECT_EQ(get<float>("Level.InitialValue"), 3);
+}
+
+TEST_F(StandinNode, RefusesAVolumeNamedAsAClassVolumeAndLeavesNothingBehind) {
+  plant.add_volume("ORVB", 0x00010155, orv_eClass_DynamicVolume);
+
+  EXPECT_THAT([&] { load(); },
+              ThrowsMessage<standin::DescriptionError>(StrEq("ORVB: its name is that of class volume orvb")));
   EXPECT_TRUE(std::filesystem::is_empty(directory()));
 }
 
