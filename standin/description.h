@@ -69,8 +69,12 @@ class Object {
   /// The object or attribute that is `member` of this one's body: `card.part(card->Channels[3])`.
   template <class Part>
   Object<Part> part(const Part& member) const {
+    const auto* const start = reinterpret_cast<const std::uint8_t*>(&member);
+    if (start < row_->body() || start + sizeof(Part) > row_->body() + row_->initial_body.size())
+      throw DescriptionError(row_->path, "the part lies outside the object's body");
+
     Object<Part> part(*row_);
-    part.aref_.Offset = reinterpret_cast<const std::uint8_t*>(&member) - row_->body();
+    part.aref_.Offset = start - row_->body();
     part.aref_.Size = sizeof(Part);
     part.aref_.Flags = kTypeOf<std::remove_all_extents_t<Part>> == 0 ? orv_mAttrRef_ObjectAttr : 0;
     return part;
@@ -105,8 +109,8 @@ class Description {
   /// Adds an object by its path, in the root volume unless the name begins with another and ":".
   template <class Body>
   Object<Body> add(std::string_view name, ObjectOptions options = {}) {
-    return Object<Body>(
-        add_row(name, options.cid != 0 ? classes.find(options.cid) : classes.find(typeid(Body)), options));
+    return Object<Body>(add_row(name, options.cid != 0 ? classes.find(options.cid) : classes.find(typeid(Body)),
+                                options, sizeof(Body)));
   }
 
   orv_tOid add_alias(std::string_view name, orv_tOid server);
@@ -122,6 +126,7 @@ class Description {
   /// kind does not take. So is a second channel for a signal, which would take the place of the first.
   template <class Signal, class Channel>
   void connect(const Object<Signal>& signal, const Object<Channel>& channel) {
+    if (is_loaded()) throw DescriptionError(signal.row_->path, "the node is loaded already, and would not hold it");
     if constexpr (requires { channel->AttributeChanCon; }) {
       channel->AttributeChanCon = signal.aref();
     } else {
@@ -158,7 +163,9 @@ class Description {
 
   void claim_channel(const ObjectRow& signal, const orv_sAttrRef& signal_part, orv_tCid signal_class,
                      const ObjectRow& channel, const orv_sAttrRef& channel_part, orv_tCid channel_class);
-  ObjectRow& add_row(std::string_view name, const ClassDefinition* definition, const ObjectOptions& options);
+  /// `record` is the size of what the caller writes into the body.
+  ObjectRow& add_row(std::string_view name, const ClassDefinition* definition, const ObjectOptions& options,
+                     std::size_t record = 0);
   ObjectRow& place(std::string_view name, orv_tOix oix, orv_tCid cid);
   Volume& volume_of(std::string_view name);
   orv_tOid take_identity(std::string_view name, Volume& volume, orv_tOix wanted);

@@ -36,6 +36,13 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
       {[](Description& d) { d.add<orv_sClass_Ai>("Far:Level"); }, "Far:Level: its volume is not described"},
       {[](Description& d) { d.add<orv_sClass_Ai>("PLANT:tank"); }, "PLANT:tank: the name is taken"},
       {[](Description& d) { d.add<orv_sClass_Ai>("Level", {.oix = 7}); }, "Level: its object index is taken"},
+      {[](Description& d) { d.add<orv_sClass_Ai>("Tank-Level", {.cid = orv_eClass_Dv}); },
+       "Tank-Level: its body of class Dv has 96 bytes, fewer than its record's 144"},
+      {[](Description& d) {
+         const auto level = d.add<orv_sClass_Ai>("Tank-Level");
+         level.part(d.add<orv_sClass_Ai>("Tank-Spare")->SigChanCon);
+       },
+       "Tank-Level: the part lies outside the object's body"},
       {[](Description& d) { d.add<orv_sClass_Ai>("orvNode-A"); }, "orvNode-A: its parent is an alias or mount"},
       {[](Description& d) { d.add<orv_sClass_CycleSup>("Tank-Watchdog"); },
        "Tank-Watchdog: a CycleSup supervises the PlcThread that it lies below, and its parent is not one"},
@@ -182,12 +189,17 @@ TEST_F(StandinNode, LeavesNothingBehind) {
 TEST_F(StandinNode, HoldsItsDescriptionAloneAndThenGivesItBack) {
   const auto level = plant.add<orv_sClass_Av>("Level");
   level->InitialValue = 3;
+  const auto input = plant.add<orv_sClass_Di>("Input");
+  const auto channel = plant.add<orv_sClass_ChanDi>("Node-Ch0");
   load();
   level->InitialValue = 5;
 
   EXPECT_THAT(
       [&] { plant.add<orv_sClass_Av>("Late"); },
       ThrowsMessage<standin::DescriptionError>(StrEq("Late: the node is loaded already, and would not hold it")));
+  EXPECT_THAT(
+      [&] { plant.connect(input, channel); },
+      ThrowsMessage<standin::DescriptionError>(StrEq("Input: the node is loaded already, and would not hold it")));
   EXPECT_THAT([&] { standin::Node second(plant); },
               ThrowsMessage<standin::DescriptionError>(StrEq("Plant: another node holds it already")));
   EXPECT_EQ(get<float>("Level.InitialValue"), 5);
