@@ -36,8 +36,8 @@ Volume::Volume(std::string name, orv_tVid vid, orv_tCid cid) : name(std::move(na
 
 Description::Description(orv_tNid nid, std::string name) {
   define_standard_classes(classes);
-  add_volume(std::move(name), nid, orv_eClass_RootVolume);
-  add_volume(this->name() + "System", nid ^ kSystemVolumeMark, orv_eClass_SystemVolume);
+  add_any_volume(std::move(name), nid, orv_eClass_RootVolume);
+  add_any_volume(this->name() + "System", nid ^ kSystemVolumeMark, orv_eClass_SystemVolume);
 
   add_mount("orvNode", add<orv_sNodeHier>(this->name() + "System:orvNode", {.oix = 1}).oid());
   node_ = add<orv_sNode>("Node");
@@ -46,6 +46,13 @@ Description::Description(orv_tNid nid, std::string name) {
 }
 
 void Description::add_volume(std::string name, orv_tVid vid, orv_tCid cid) {
+  // The node has its one root volume and its one system volume already, and the classes make the class volumes.
+  if (cid != orv_eClass_SubVolume && cid != orv_eClass_SharedVolume && cid != orv_eClass_DynamicVolume)
+    throw DescriptionError(name, "a volume of a node's own is a SubVolume, a SharedVolume or a DynamicVolume");
+  add_any_volume(std::move(name), vid, cid);
+}
+
+void Description::add_any_volume(std::string name, orv_tVid vid, orv_tCid cid) {
   if (is_loaded()) throw DescriptionError(name, "the node is loaded already, and would not hold it");
   if (!is_valid_segment(name)) throw DescriptionError(name, "not a valid volume name");
   if (vid == 0 || vid >> 24 != 0 || cdh_IsClassVolume(vid)) throw DescriptionError(name, "not a valid volume identity");

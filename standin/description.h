@@ -118,7 +118,8 @@ class Description {
   orv_tOid add_mount(std::string_view name, orv_tOid server);
   orv_tOid add_dynamic_mount(std::string_view name, std::string_view server);
 
-  /// `cid` is the class of the volume object, such as `orv_eClass_DynamicVolume`.
+  /// `cid` is the class of the volume object: `orv_eClass_SubVolume`, `orv_eClass_SharedVolume` or
+  /// `orv_eClass_DynamicVolume`.
   void add_volume(std::string name, orv_tVid vid, orv_tCid cid);
 
   /// A signal names its channel, and the start-up points the channel back; a blob channel names its attribute. What
@@ -166,6 +167,7 @@ class Description {
   /// `record` is the size of what the caller writes into the body.
   ObjectRow& add_row(std::string_view name, const ClassDefinition* definition, const ObjectOptions& options,
                      std::size_t record = 0);
+  void add_any_volume(std::string name, orv_tVid vid, orv_tCid cid);
   ObjectRow& place(std::string_view name, orv_tOix oix, orv_tCid cid);
   Volume& volume_of(std::string_view name);
   orv_tOid take_identity(std::string_view name, Volume& volume, orv_tOix wanted);

@@ -35,6 +35,8 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
       {[](Description& d) { d.add<orv_sClass_Ai>("Tank-"); }, "Tank-: not a valid object name"},
       {[](Description& d) { d.add<orv_sClass_Ai>("Far:Level"); }, "Far:Level: its volume is not described"},
       {[](Description& d) { d.add<orv_sClass_Ai>("PLANT:tank"); }, "PLANT:tank: the name is taken"},
+      {[](Description& d) { d.add_volume("Other", 0x00010203, orv_eClass_RootVolume); },
+       "Other: a volume of a node's own is a SubVolume, a SharedVolume or a DynamicVolume"},
       {[](Description& d) { d.add<orv_sClass_Ai>("Level", {.oix = 7}); }, "Level: its object index is taken"},
       {[](Description& d) { d.add<orv_sClass_Ai>("Tank-Level", {.cid = orv_eClass_Dv}); },
        "Tank-Level: its body of class Dv has 96 bytes, fewer than its record's 144"},
