@@ -17,15 +17,20 @@ constexpr orv_tVid kSystemVolumeMark = 0x00FE0000;
 
 std::uint64_t key_of(orv_tOid oid) { return std::uint64_t{oid.vid} << 32 | oid.oix; }
 
-/// The channel classes that a signal of class `cid` connects to. None for a class of no kind with channels, and for a
-/// block signal, whose class is a subclass of its kind's.
-std::optional<orv::io::ChannelClasses> channels_of(orv_tCid cid) {
+/// The channel classes that a signal of class `cid`, or of a subclass of its, connects to. None for a class of no kind
+/// with channels, and for a block signal, whose class is a subclass of its kind's.
+std::optional<orv::io::ChannelClasses> channels_of(const Classes& classes, orv_tCid cid) {
   using namespace orv::io;
   for (const SignalKind* kind : {&kDiKind, &kDoKind, &kAiKind, &kAoKind, &kCoKind, &kIiKind, &kIoKind}) {
     if (kind->signals.cid == cid) return kind->signals.channels;
     if (kind->more_signals && kind->more_signals->cid == cid) return kind->more_signals->channels;
   }
-  return std::nullopt;
+
+  const ClassDefinition* definition = classes.find(cid);
+  if (definition == nullptr) return std::nullopt;
+  const auto super = std::ranges::find_if(
+      definition->attributes, [](const Attribute& attribute) { return (attribute.flags & orv_mAdef_superclass) != 0; });
+  return super != definition->attributes.end() ? channels_of(classes, super->type) : std::nullopt;
 }
 
 }  // namespace
@@ -90,7 +95,7 @@ orv_tOid Description::add_dynamic_mount(std::string_view name, std::string_view 
 
 void Description::claim_channel(const ObjectRow& signal, const orv_sAttrRef& signal_part, orv_tCid signal_class,
                                 const ObjectRow& channel, const orv_sAttrRef& channel_part, orv_tCid channel_class) {
-  const std::optional<orv::io::ChannelClasses> allowed = channels_of(signal_class);
+  const std::optional<orv::io::ChannelClasses> allowed = channels_of(classes, signal_class);
   if (allowed && channel_class != 0 && std::ranges::count(*allowed, channel_class) == 0) {
     const auto name_of = [&](orv_tCid cid) { return classes.find(cid)->name; };
     std::string wanted = name_of(allowed->front());

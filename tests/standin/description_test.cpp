@@ -18,6 +18,17 @@ struct Valve {
   orv_tBoolean Open;
 };
 
+/// A digital input of the plant's own.
+struct Switch {
+  orv_sClass_Di Super;
+  orv_tUInt32 Bounces;
+};
+
+void define_switch(Description& plant) {
+  using Body = Switch;
+  plant.classes.define<Body>("Switch", 0x30018).with({ORV_MEMBER(Super), ORV_MEMBER(Bounces)});
+}
+
 void define_valve(Description& plant) {
   using Body = Valve;
   plant.classes.define<Body>("Valve", 0x30008).with({ORV_BOOLEAN(Open), ORV_MEMBER(Tag), ORV_MEMBER(Ends)});
@@ -80,6 +91,11 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
          d.connect(valve.part(valve->Ends[0]), d.add<orv_sClass_ChanDo>("Tank-Ch0"));
        },
        "Tank-Inlet: signals of class Di connect to channels of class ChanDi or ChanD, not ChanDo"},
+      {[](Description& d) {
+         define_switch(d);
+         d.connect(d.add<Switch>("Tank-Switch"), d.add<orv_sClass_ChanAi>("Tank-Ch0"));
+       },
+       "Tank-Switch: signals of class Switch connect to channels of class ChanDi or ChanD, not ChanAi"},
   };
   for (const auto& c : cases) {
     Description plant;
