@@ -133,6 +133,10 @@ struct ClassDefinition {
 
   template <class Body, class Member>
   ClassDefinition& initially(Member Body::*member, std::type_identity_t<Member> value) {
+    if (sizeof(Body) > initial_body.size()) {
+      throw DescriptionError(name, "its body has " + std::to_string(initial_body.size()) +
+                                       " bytes, fewer than its record's " + std::to_string(sizeof(Body)));
+    }
     reinterpret_cast<Body*>(initial_body.data())->*member = value;
     return *this;
   }

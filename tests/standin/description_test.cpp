@@ -148,6 +148,8 @@ TEST(ClassDefinition, RefusesWhatTheDatabaseWouldMisreadOrCouldNotHold) {
          c.define<Flag>("Flag", 0x30008).with({ORV_MEMBER(Tag)});
        },
        "Flag.Tag: it ends at byte 40, beyond the body of class Flag, which has 4"},
+      {[](standin::Classes& c) { c.define<Flag>("Flag", 0x30008).initially(&Packed::Word, 1); },
+       "Flag: its body has 4 bytes, fewer than its record's 8"},
       {[](standin::Classes& c) { define_packed(c).method("IoCardRead").method("IoCardRead"); },
        "Packed: IoCardRead is bound twice"},
       {[](standin::Classes& c) { c.define<Flag>("Flag", 0x30009); }, "Flag: not a valid class identity"},
