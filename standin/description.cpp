@@ -87,6 +87,10 @@ orv_tOid Description::add_mount(std::string_view name, orv_tOid server) {
 }
 
 orv_tOid Description::add_dynamic_mount(std::string_view name, std::string_view server) {
+  // Cut short, it would name another object.
+  if (server.size() >= sizeof orv_s_MountDynObject::Object)
+    throw DescriptionError(name, "the name that it mounts is longer than a name can be");
+
   ObjectRow& row = add_row(name, classes.find(orv_eClass_MountDynObject), {});
   row.role = ObjectRow::Role::kMountClient;
   orv::copy_text(Object<orv_s_MountDynObject>(row)->Object, server);

@@ -65,6 +65,8 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
          d.add_alias("Other", {99, d.nid()});
        },
        "Other: the object it stands for is not described"},
+      {[](Description& d) { d.add_dynamic_mount("Batch", "Dyn:" + std::string(252, 'B')); },
+       "Batch: the name that it mounts is longer than a name can be"},
       {[](Description& d) {
          const auto channel = d.add<orv_sClass_ChanDo>("Tank-Ch0");
          d.connect(d.add<orv_sClass_Do>("Tank-Pump"), channel);
