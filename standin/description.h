@@ -9,6 +9,7 @@
 // Whatever is wrong with a line is thrown at once, as a `DescriptionError`.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -69,12 +70,13 @@ class Object {
   /// The object or attribute that is `member` of this one's body: `card.part(card->Channels[3])`.
   template <class Part>
   Object<Part> part(const Part& member) const {
-    const auto* const start = reinterpret_cast<const std::uint8_t*>(&member);
-    if (start < row_->body() || start + sizeof(Part) > row_->body() + row_->initial_body.size())
+    const auto address = reinterpret_cast<std::uintptr_t>(&member);
+    const auto body = reinterpret_cast<std::uintptr_t>(row_->body());
+    if (address < body || address - body + sizeof(Part) > row_->initial_body.size())
       throw DescriptionError(row_->path, "the part lies outside the object's body");
 
     Object<Part> part(*row_);
-    part.aref_.Offset = start - row_->body();
+    part.aref_.Offset = address - body;
     part.aref_.Size = sizeof(Part);
     part.aref_.Flags = kTypeOf<std::remove_all_extents_t<Part>> == 0 ? orv_mAttrRef_ObjectAttr : 0;
     return part;
@@ -92,7 +94,7 @@ class Object {
 /// What is otherwise chosen for an object.
 struct ObjectOptions {
   orv_tOix oix = 0;      ///< For an object that a program knows by identity. The chosen ones lie above 1000.
-  orv_tCid cid = 0;      ///< For a record that several classes share.
+  orv_tCid cid = 0;      ///< For a record that several classes share, whose body is no smaller than the record.
   std::size_t size = 0;  ///< For a body larger than its class's.
 };
 
