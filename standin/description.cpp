@@ -120,15 +120,10 @@ void Description::claim_channel(const ObjectRow& signal, const orv_sAttrRef& sig
 ObjectRow& Description::add_row(std::string_view name, const ClassDefinition* definition, const ObjectOptions& options,
                                 std::size_t record) {
   if (definition == nullptr) throw DescriptionError(name, "its class has no definition");
-  const std::size_t size = std::max(options.size, definition->initial_body.size());
-  if (size < record) {
-    throw DescriptionError(name, "its body of class " + definition->name + " has " + std::to_string(size) +
-                                     " bytes, fewer than its record's " + std::to_string(record));
-  }
-
   ObjectRow& row = place(name, options.oix, definition->cid);
   row.initial_body = definition->initial_body;
-  row.initial_body.resize(size);
+  // What is written through the record stays within the body.
+  row.initial_body.resize(std::max({options.size, row.initial_body.size(), record}));
   return row;
 }
 

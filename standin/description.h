@@ -94,7 +94,7 @@ class Object {
 /// What is otherwise chosen for an object.
 struct ObjectOptions {
   orv_tOix oix = 0;      ///< For an object that a program knows by identity. The chosen ones lie above 1000.
-  orv_tCid cid = 0;      ///< For a record that several classes share, whose body is no smaller than the record.
+  orv_tCid cid = 0;      ///< For a record that several classes share. The body is made as large as the record.
   std::size_t size = 0;  ///< For a body larger than its class's.
 };
 
@@ -166,7 +166,7 @@ class Description {
 
   void claim_channel(const ObjectRow& signal, const orv_sAttrRef& signal_part, orv_tCid signal_class,
                      const ObjectRow& channel, const orv_sAttrRef& channel_part, orv_tCid channel_class);
-  /// `record` is the size of what the caller writes into the body.
+  /// `record` is the size of what the caller writes into the body, which is made at least that large.
   ObjectRow& add_row(std::string_view name, const ClassDefinition* definition, const ObjectOptions& options,
                      std::size_t record = 0);
   void add_any_volume(std::string name, orv_tVid vid, orv_tCid cid);

@@ -113,7 +113,7 @@ TEST_F(Attributes, ANameAndItsReferenceLeadToEachOtherAndToTheSameBytes) {
 
 TEST_F(Attributes, BadNamesAreRefused) {
   plant.classes.define("Empty", 0x50020, 8);
-  plant.add<Point>("E", {.cid = 0x50020, .size = sizeof(Point)});
+  plant.add<Point>("E", {.cid = 0x50020});
   plant.add<Point>("U");
   open();
   object("U").g.cid = orv_eClass_RootVolume;

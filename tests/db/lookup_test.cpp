@@ -175,7 +175,7 @@ TEST_F(Lookup, ABlocksAttributesAreTheValuesOfItsChildren) {
   plant.classes.define<Body>("Cell", 0x50008).with({ORV_MEMBER(Value)});
   plant.classes.define("Block", orv_eClass_Block, 8);
   for (const std::string volume : {"Plant:", "Sub:"}) {
-    plant.add<Body>(volume + "X", {.cid = orv_eClass_Block, .size = sizeof(Body)});
+    plant.add<Body>(volume + "X", {.cid = orv_eClass_Block});
     add_all({volume + "X-A"});
     plant.add<Body>(volume + "X-A-B");
   }

@@ -49,8 +49,6 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
       {[](Description& d) { d.add_volume("Other", 0x00010203, orv_eClass_RootVolume); },
        "Other: a volume of a node's own is a SubVolume, a SharedVolume or a DynamicVolume"},
       {[](Description& d) { d.add<orv_sClass_Ai>("Level", {.oix = 7}); }, "Level: its object index is taken"},
-      {[](Description& d) { d.add<orv_sClass_Ai>("Tank-Level", {.cid = orv_eClass_Dv}); },
-       "Tank-Level: its body of class Dv has 96 bytes, fewer than its record's 144"},
       {[](Description& d) {
          const auto level = d.add<orv_sClass_Ai>("Tank-Level");
          level.part(d.add<orv_sClass_Ai>("Tank-Spare")->SigChanCon);
@@ -199,6 +197,17 @@ TEST_F(StandinNode, LoadsWhatIsDescribedAndConnectsEmbeddedSignals) {
   EXPECT_EQ(valve->Ends[1].ValueIndex, 1U);
   EXPECT_EQ(channel->SigChanCon.Objid, valve.oid());
   EXPECT_EQ(channel->SigChanCon.Offset, offsetof(Valve, Ends[1]));
+}
+
+TEST_F(StandinNode, GivesARecordOfAnotherClassABodyThatHoldsIt) {
+  const auto level = plant.add<orv_sClass_Ai>("Level", {.cid = orv_eClass_Dv});
+  level->FilterAttribute[0] = 2;  // Beyond the body of a Dv.
+  start();
+
+  orv_tUInt32 size = 0;
+  ASSERT_TRUE(orv::ok(gdh_GetObjectSize(level.oid(), &size)));
+  EXPECT_EQ(size, sizeof(orv_sClass_Ai));
+  EXPECT_EQ(level->FilterAttribute[0], 2);
 }
 
 TEST_F(StandinNode, LeavesNothingBehind) {
