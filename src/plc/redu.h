@@ -73,8 +73,8 @@ orv_tStatus redu_create_table(redu_tCtx ctx);
 
 /// Adopts the table of a message: `REDU__TABLERECEIVED`. `GDH__SIZE` if the message is cut short, or an element does
 /// not fit its object or lands on a pointer or an embedded object there, a lookup's status if there is no such object,
-/// `GDH__RTDBNULL` if a pointer of this node that an element goes through leads out of the database, and 0 for a
-/// malformed version.
+/// `GDH__OBJTYPE` if an element's attribute is another class's here than on the twin, `GDH__RTDBNULL` if a pointer of
+/// this node that an element goes through leads out of the database, and 0 for a malformed version.
 orv_tStatus redu_receive_table(redu_tCtx ctx, orv::ByteView msg);
 
 void redu_free_table(redu_tCtx ctx);

@@ -11,6 +11,7 @@
 #include "base/errh.h"
 #include "base/time.h"
 #include "db/lock.h"
+#include "db/mvol.h"
 #include "db/root.h"
 #include "db/vol.h"
 #include "plc/redu.h"
@@ -192,36 +193,37 @@ struct LocalAttribute {
   orv_mAdef flags = 0;
   orv_tUInt32 size = 0;
   orv_tUInt32 offset = 0;
+  orv_tCid body = orv_cNCid;  ///< The class body that declares it.
 };
 
 std::optional<LocalAttribute> local_attribute(const orv_sAttrRef& aref) {
-  LocalAttribute attribute;
-  if (failed(gdh_GetAttributeFlags(&aref, &attribute.flags)) ||
-      failed(gdh_GetAttributeCharAttrref(&aref, nullptr, &attribute.size, &attribute.offset, nullptr))) {
+  const db::ScopeLock lock;
+  orv_tStatus sts = GDH__SUCCESS;
+  mvol_sAttribute attribute{};
+  if (vol_ArefToAttribute(&sts, &attribute, &aref, gdb_mLo_allKinds, vol_mTrans_all) == nullptr ||
+      attribute.adef == nullptr) {
     return std::nullopt;
   }
-  return attribute;
+
+  orv_sAttrRef resolved = aref;
+  mvol_AttributeToAref(&sts, &attribute, &resolved);
+  return LocalAttribute{attribute.adef->Info.Flags, attribute.size, attribute.offs, resolved.Body};
 }
 
 /// Whether this node, too, has a pointer attribute there, with a value of `size` bytes at least.
-bool points_to_enough(const orv_sAttrRef& aref, orv_tUInt32 size) {
-  const std::optional<LocalAttribute> attribute = local_attribute(aref);
-  if (!attribute) return false;
-
-  const bool is_pool_reference =
-      (attribute->flags & orv_mAdef_pointer) && !(attribute->flags & orv_mAdef_privatepointer);
-  return is_pool_reference && attribute->offset == aref.Offset && size <= attribute->size;
+bool points_to_enough(const LocalAttribute& attribute, const orv_sAttrRef& aref, orv_tUInt32 size) {
+  const bool is_pool_reference = (attribute.flags & orv_mAdef_pointer) && !(attribute.flags & orv_mAdef_privatepointer);
+  return is_pool_reference && attribute.offset == aref.Offset && size <= attribute.size;
 }
 
 /// Whether the `size` bytes at `aref` lie within one attribute of this node that holds a value, and no pointer or
 /// embedded object: the twin's values would set where this node's own reads and writes go.
-bool holds_a_plain_value(const orv_sAttrRef& aref, orv_tUInt32 size) {
+bool holds_a_plain_value(const LocalAttribute& attribute, const orv_sAttrRef& aref, orv_tUInt32 size) {
   constexpr orv_mAdef kNoPlainValue = orv_mAdef_pointer | orv_mAdef_privatepointer | orv_mAdef_isclass;
-  const std::optional<LocalAttribute> attribute = local_attribute(aref);
-  if (!attribute || (attribute->flags & kNoPlainValue)) return false;
+  if (attribute.flags & kNoPlainValue) return false;
 
-  return aref.Offset >= attribute->offset &&
-         orv_tUInt64{aref.Offset} + size <= orv_tUInt64{attribute->offset} + attribute->size;
+  return aref.Offset >= attribute.offset &&
+         orv_tUInt64{aref.Offset} + size <= orv_tUInt64{attribute.offset} + attribute.size;
 }
 
 orv_tStatus add_element(NewTable& table, const redu_sTableMsgElement& element) {
@@ -229,10 +231,15 @@ orv_tStatus add_element(NewTable& table, const redu_sTableMsgElement& element) {
   void* place = nullptr;
   if (const orv_tStatus sts = gdh_AttrRefToPointer(&aref, &place); failed(sts)) return sts;
 
+  const std::optional<LocalAttribute> attribute = local_attribute(aref);
+  if (!attribute) return GDH__SIZE;
+
   const bool fits = (aref.Flags & orv_mAttrRef_Indirect)
-                        ? lies_in_body(aref, place, sizeof(orv_tRtdbRef)) && points_to_enough(aref, size)
-                        : lies_in_body(aref, place, size) && holds_a_plain_value(aref, size);
+                        ? lies_in_body(aref, place, sizeof(orv_tRtdbRef)) && points_to_enough(*attribute, aref, size)
+                        : lies_in_body(aref, place, size) && holds_a_plain_value(*attribute, aref, size);
   if (!fits) return GDH__SIZE;
+  // The twin's value of an Av would land in a Dv that has that identity here.
+  if (aref.Body != orv_cNCid && aref.Body != attribute->body) return GDH__OBJTYPE;
 
   orv_tStatus sts = REDU__SUCCESS;
   void* value = value_at(&sts, place, aref, size);

@@ -285,6 +285,7 @@ TEST_F(Redundancy, ADamagedMessageWritesNothingAndLeavesTheTable) {
       {"more than the pointer leads to", table(21, 5)},
       {"a pointer's own bytes", table(20, 0)},
       {"across into a pointer", table({{18, 76}, {19, 8}, {20, 0}, {21, 8}})},
+      {"another class's attribute", table(17, orv_eClass_Av + 1), 0, GDH__OBJTYPE},
   };
   start_as(orv_eRedundancyState_Passive);
   ASSERT_EQ(receive(table()), PLC__SUCCESS);
