@@ -48,6 +48,13 @@ void mark_unanswered(const io_sCard& card) {
   }
 }
 
+/// Each module is a request of its own: a digital channel that does not begin a word begins one all the same, rather
+/// than set a bit in the last word of the module before.
+void begin_module(io::BusLayout& layout) {
+  layout.input = {.offset = layout.input.end()};
+  layout.output = {.offset = layout.output.end()};
+}
+
 std::optional<SlaveAreas> lay_out(const io_sRack& rack, std::initializer_list<orv_tCid> module_classes,
                                   SlaveAreas areas, orv_eByteOrderingEnum byte_order) {
   io::BusLayout layout;
@@ -55,6 +62,7 @@ std::optional<SlaveAreas> lay_out(const io_sRack& rack, std::initializer_list<or
     const orv_tCid root = io::root_class(card);
     if (std::ranges::count(module_classes, root) == 0) continue;
 
+    begin_module(layout);
     const std::size_t input_start = layout.input.end();
     const std::size_t output_start = layout.output.end();
     layout.add(card, byte_order);

@@ -311,6 +311,20 @@ TEST_F(TcpClient, ScanIntervalPacesReadsAndWrites) {
   EXPECT_EQ(receive(device, 12), hex("00 04 00 00 00 06 01 06 00 00 00 04"));
 }
 
+// A channel numbered by its coil, as a data sheet has it, must not switch the coil of the module before.
+TEST_F(TcpClient, DigitalChannelOfAModuleNeverSharesTheWordOfTheModuleBefore) {
+  add_request<Module>("Node-M-S-Pump", 5, 0);
+  add_request<Module>("Node-M-S-Lamp", 5, 1);
+  const auto pump = add_point<DoPoint>(next_channel("Node-M-S-Pump"), orv_eDataRepEnum_Bit8, 0);
+  const auto lamp = add_point<DoPoint>(next_channel("Node-M-S-Lamp"), orv_eDataRepEnum_Bit8, 1);
+  connect();
+
+  pump.value() = 0;
+  lamp.value() = 1;
+  scan();
+  EXPECT_EQ(receive(device, 24), hex("00 01 00 00 00 06 01 05 00 00 00 00  00 02 00 00 00 06 01 05 00 01 ff 00"));
+}
+
 TEST_F(TcpClient, ServesSubclassesOfItsModulesAndCountsTwoWayChannels) {
   struct Body {
     Module Super;
