@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/cdh.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "base/time.h"
@@ -126,6 +127,13 @@ Network::~Network() {
 
 Peer& Network::add(Description& description, PeerOptions options) {
   const std::lock_guard guard(mutex_);
+  // Messages and volumes are told apart by node alone: one identity of two nodes would merge them.
+  const orv_tNid nid = description.nid();
+  if (nid == own_.nid() || find(nid) != nullptr) {
+    const std::string other = nid == own_.nid() ? own_.name() : find(nid)->name();
+    throw DescriptionError(description.name(),
+                           "node " + std::string(cdh_NodeIdToString(nullptr, nid, 0, 0)) + " is " + other + " already");
+  }
   Peer& peer = peers_.emplace_back(description, own_, options);
   connect(peer, peer.name());
   return peer;

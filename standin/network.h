@@ -40,7 +40,8 @@ class Network {
   Network& operator=(const Network&) = delete;
   ~Network();
 
-  /// Connects another node, and mounts its root volume. `description` must outlive the network.
+  /// Connects another node, and mounts its root volume. `description` must outlive the network. Throws a
+  /// `DescriptionError` for a node whose identity is this node's or another connected one's.
   Peer& add(Description& description, PeerOptions options = {});
 
   /// Has `hook` see each exchange before the reply leaves, in the serving thread. It may change the reply, drop it, or

@@ -289,6 +289,26 @@ TEST_F(Cache, AVolumeTakesOverANameButNotAnotherNodesVolume) {
   EXPECT_TRUE(log.contains("Volume Mill (_V0.1.1.4) is loaded from another node."));
 }
 
+TEST_F(Cache, ANodeOfAnIdentityThatIsTakenIsNotConnected) {
+  add("A");
+  connect();
+  standin::Description twin(plant.nid(), "Twin");
+  standin::Description sawmill(kMill, "Sawmill");
+  const std::pair<standin::Description*, std::string> cases[] = {
+      {&twin, "Twin: node 0.1.1.2 is Plant already"},
+      {&sawmill, "Sawmill: node 0.1.1.3 is Mill already"},
+  };
+  for (const auto& [other, refusal] : cases) {
+    try {
+      network->add(*other);
+      ADD_FAILURE() << other->name() << " was connected";
+    } catch (const standin::DescriptionError& error) {
+      EXPECT_EQ(error.what(), refusal);
+    }
+  }
+  EXPECT_TRUE(ok(look_up("Mill:A")));
+}
+
 TEST_F(Cache, OnlyANodeWhoseVolumeIsMountedIsAskedForItsObjects) {
   connect();
   network->disconnect(*peer);
