@@ -126,17 +126,21 @@ Network::~Network() {
 }
 
 Peer& Network::add(Description& description, PeerOptions options) {
-  const std::lock_guard guard(mutex_);
-  // Messages and volumes are told apart by node alone: one identity of two nodes would merge them.
-  const orv_tNid nid = description.nid();
-  if (nid == own_.nid() || find(nid) != nullptr) {
-    const std::string other = nid == own_.nid() ? own_.name() : find(nid)->name();
-    throw DescriptionError(description.name(),
-                           "node " + std::string(cdh_NodeIdToString(nullptr, nid, 0, 0)) + " is " + other + " already");
+  Peer* peer = nullptr;
+  {
+    const std::lock_guard guard(mutex_);
+    // Messages and volumes are told apart by node alone: one identity of two nodes would merge them.
+    const orv_tNid nid = description.nid();
+    if (nid == own_.nid() || find(nid) != nullptr) {
+      const std::string other = nid == own_.nid() ? own_.name() : find(nid)->name();
+      throw DescriptionError(description.name(), "node " + std::string(cdh_NodeIdToString(nullptr, nid, 0, 0)) +
+                                                     " is " + other + " already");
+    }
+    peer = &peers_.emplace_back(description, own_, options);
   }
-  Peer& peer = peers_.emplace_back(description, own_, options);
-  connect(peer, peer.name());
-  return peer;
+  // Not under the mutex: the clients that the connection resolves ask the serving thread.
+  connect(*peer, peer->name());
+  return *peer;
 }
 
 void Network::connect(const Peer& peer, const std::string& volume_name) {
@@ -155,6 +159,9 @@ void Network::connect(const Peer& peer, const std::string& volume_name) {
   cvolcm_ConnectVolume(&sts, vol_MountVolume(nullptr, peer.nid()), &report, &node);
   check(sts, volume_name);
   for (const net_sGvolume& classes : peer.classes.volumes()) cvolcm_AddClassVolume(nullptr, &node, &classes);
+
+  // A client that found no node waits on the unknown one until a node comes up that may serve it.
+  subc_ActivateList(&gdbroot->no_node->subc_lh, orv_cNOid);
 }
 
 void Network::disconnect(const Peer& peer) {

@@ -65,7 +65,8 @@ class Network {
   /// Takes down the link to a node, and flushes what the database holds of it.
   void disconnect(const Peer& peer);
 
-  /// Brings it up again, with the root volume under `volume_name`.
+  /// Brings it up again, with the root volume under `volume_name`. Subscriptions that no node has served yet are
+  /// resolved again, and those of its objects ordered, as a handler does when a node comes up.
   void connect(const Peer& peer, const std::string& volume_name);
 
   /// Applies a notice that a change of a peer's tree gave.

@@ -10,23 +10,28 @@
 namespace test {
 namespace {
 
-using RemoteSignal = SystemTest;
+/// Runs following_plc on a node beside the mill, which holds the level that it follows.
+class RemoteSignal : public SystemTest {
+ protected:
+  RemoteSignal() {
+    plant.add<orv_sClass_PlcProcess>("Node-Plc");
+    plant.add<orv_sClass_PlcThread>("Node-Plc-Thread", {.oix = kFollowingThread.oix})->ScanTime = 0.005F;
+    plant.add<orv_sClass_Av>("Follower", {.oix = kFollower.oix});
+    load();
+  }
+
+  static bool follows_to(float value) {
+    return eventually([&] { return get<float>("Follower.ActualValue") == value; });
+  }
+
+  standin::Description mill{kFollowed.vid, "Mill"};
+  standin::Object<orv_sClass_Av> level = mill.add<orv_sClass_Av>("Level", {.oix = kFollowed.oix});
+};
 
 TEST_F(RemoteSignal, IsReadThroughItsSubscriptionBufferUntilTheProcessStops) {
-  plant.add<orv_sClass_PlcProcess>("Node-Plc");
-  plant.add<orv_sClass_PlcThread>("Node-Plc-Thread", {.oix = kFollowingThread.oix})->ScanTime = 0.005F;
-  plant.add<orv_sClass_Av>("Follower", {.oix = kFollower.oix});
-  standin::Description mill(kFollowed.vid, "Mill");
-  const auto level = mill.add<orv_sClass_Av>("Level", {.oix = kFollowed.oix});
-  load();
-
   standin::Network network(node->node(), plant);
   standin::Peer& peer = network.add(mill, {.byte_order = std::endian::big});
   standin::Subprocess& process = run("following_plc", "Plc");
-  const auto follows_to = [](float value) {
-    return eventually([&] { return get<float>("Follower.ActualValue") == value; });
-  };
-
   for (const float value : {2.5F, -40.0F}) {
     peer.value_behind<float>(level.part(level->ActualValue)) = value;
     network.publish();
@@ -42,6 +47,16 @@ TEST_F(RemoteSignal, IsReadThroughItsSubscriptionBufferUntilTheProcessStops) {
   EXPECT_EQ(process.wait(std::chrono::seconds(10)), 0);
   const orv::db::ScopeLock lock;
   EXPECT_EQ(orv::db::node_by_id(nullptr, peer.nid())->subc_lc, 0U);
+}
+
+TEST_F(RemoteSignal, OfANodeThatComesUpAfterTheStartIsReadOnceItIsUp) {
+  standin::Network network(node->node(), plant);
+  run("following_plc", "Plc");
+  standin::Peer& peer = network.add(mill);
+  peer.value_behind<float>(level.part(level->ActualValue)) = 2.5F;
+  network.publish();
+  EXPECT_TRUE(follows_to(2.5F));
+  handshake().stop();
 }
 
 }  // namespace
