@@ -41,7 +41,8 @@ class Network {
   ~Network();
 
   /// Connects another node, and mounts its root volume. `description` must outlive the network. Throws a
-  /// `DescriptionError` for a node whose identity is this node's or another connected one's.
+  /// `DescriptionError` for a node whose identity is this node's or another connected one's, and for one that has a
+  /// class laid out otherwise than this node's under the same `class_version`.
   Peer& add(Description& description, PeerOptions options = {});
 
   /// Has `hook` see each exchange before the reply leaves, in the serving thread. It may change the reply, drop it, or

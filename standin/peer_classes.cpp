@@ -35,7 +35,15 @@ std::vector<const ObjectRow*> children_of(const Volume& volume, orv_tOid parent,
 }  // namespace
 
 PeerClasses::PeerClasses(const Description& other, const Description& own)
-    : other_(other), own_(own), volumes_(class_volumes(other.classes)) {}
+    : other_(other), own_(own), volumes_(class_volumes(other.classes)) {
+  // Nodes of one version take each other's classes for their own, and would read and write at each other's offsets.
+  if (other.class_version != own.class_version) return;
+  for (const auto& [cid, definition] : other.classes.all()) {
+    if (own.classes.find(cid) != nullptr && !is_unchanged(definition))
+      throw DescriptionError(other.name(), "class " + definition.name + " is laid out otherwise than " + own.name() +
+                                               "'s, and needs another class_version");
+  }
+}
 
 std::vector<net_sGvolume> PeerClasses::volumes() const {
   std::vector<net_sGvolume> reports;

@@ -12,7 +12,8 @@ namespace standin {
 /// and a class that is laid out as before has kept its time.
 class PeerClasses {
  public:
-  /// Both descriptions must outlive it.
+  /// Both descriptions must outlive it. Throws a `DescriptionError` for a class that both have, laid out otherwise,
+  /// while they have the same `class_version`.
   PeerClasses(const Description& other, const Description& own);
 
   /// What the node reports of its class volumes when it connects.

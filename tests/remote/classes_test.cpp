@@ -87,6 +87,16 @@ TEST_F(ClassVersions, NothingIsAskedOfANodeThatServesNoClasses) {
   EXPECT_EQ(sts, GDH__NOCCLASSSUP);
 }
 
+TEST_F(ClassVersions, AClassLaidOutOtherwiseUnderTheSameVersionIsRefused) {
+  mill.class_version = plant.class_version;
+  try {
+    connect();
+    ADD_FAILURE() << "the mill was connected";
+  } catch (const standin::DescriptionError& error) {
+    EXPECT_STREQ(error.what(), "Mill: class Gauge is laid out otherwise than Plant's, and needs another class_version");
+  }
+}
+
 TEST_F(ClassVersions, FaultyPagesAndALostNodeCacheNothing) {
   connect();
   peer->classes.page_size = 4;
