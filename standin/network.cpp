@@ -223,6 +223,9 @@ void Network::publish() {
   const std::lock_guard guard(mutex_);
   const orv::db::ScopeLock lock;
   for (const Exchange& exchange : orders) {
+    // A node that is down sends nothing, and its subscriptions keep their last values until they time out.
+    const gdb_sNode* node = orv::db::node_by_id(nullptr, exchange.nid);
+    if (node == nullptr || !(node->flags & gdb_mNode_connected)) continue;
     if (!orv::protocol::is_complete(net_eMsg_subAdd, exchange.request.bytes)) continue;
 
     const auto* order = exchange.request.as<net_sSubAdd>();

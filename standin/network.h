@@ -73,7 +73,7 @@ class Network {
   /// Applies a notice that a change of a peer's tree gave.
   static void apply(NetMessage notice);
 
-  /// Gives every subscription that has been ordered its current value.
+  /// Gives every subscription that has been ordered of a connected node its current value.
   void publish();
 
   /// Lets all subscriptions to a node time out.

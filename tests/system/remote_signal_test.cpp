@@ -59,5 +59,29 @@ TEST_F(RemoteSignal, OfANodeThatComesUpAfterTheStartIsReadOnceItIsUp) {
   handshake().stop();
 }
 
+TEST_F(RemoteSignal, OfANodeThatIsDownKeepsItsLastValueUntilItTimesOut) {
+  standin::Network network(node->node(), plant);
+  standin::Peer& peer = network.add(mill);
+  run("following_plc", "Plc");
+  float& value = peer.value_behind<float>(level.part(level->ActualValue));
+  value = 2.5F;
+  network.publish();
+  EXPECT_TRUE(follows_to(2.5F));
+
+  network.disconnect(peer);
+  value = 9;
+  network.publish();
+  const auto scans = [] { return get<orv_tUInt32>("Node-Plc-Thread.Count"); };
+  EXPECT_TRUE(eventually([&, before = scans()] { return scans() > before + 2; }));
+  EXPECT_EQ(get<float>("Follower.ActualValue"), 2.5F);
+  network.time_out(peer);
+  EXPECT_TRUE(follows_to(0));
+
+  network.connect(peer, "Mill");
+  network.publish();
+  EXPECT_TRUE(follows_to(9));
+  handshake().stop();
+}
+
 }  // namespace
 }  // namespace test
