@@ -1,12 +1,27 @@
 #include "standin/plc_node.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <system_error>
 #include <thread>
 
 #include "shm/sect.h"
 
 namespace standin {
+namespace {
+
+/// A node whose anchor files cannot be made would end on a bugcheck, with its log queue left behind.
+void require_writable_directory(const char* directory) {
+  struct stat status {};
+  int error = stat(directory, &status) == 0 ? 0 : errno;
+  if (error == 0 && !S_ISDIR(status.st_mode)) error = ENOTDIR;
+  if (error == 0 && access(directory, W_OK | X_OK) != 0) error = errno;
+  if (error != 0) throw std::system_error(error, std::generic_category(), directory);
+}
+
+}  // namespace
 
 PlcNode::OwnDirectory::Preparation::Preparation() {
   enter_private_ipc_namespace();
@@ -16,6 +31,7 @@ PlcNode::OwnDirectory::Preparation::Preparation() {
 /// Sections are named by the first three characters of the bus, and a node of the same bus holds its log queue: one
 /// whose sections nobody has attached has been killed.
 PlcNode::FreeSections::FreeSections() {
+  require_writable_directory(orv::shm::node_directory());
   if (const pid_t holder = node_attacher(); holder != 0) {
     const std::string bus = orv::shm::anchor_of("").text + 1;  // Without the underscore in front.
     throw BusTaken(bus + " in " + orv::shm::node_directory(), holder);

@@ -41,7 +41,8 @@ class PlcNode {
 
   /// `description` must outlive the node. `on_line` gets every log line of the node, on another thread. Throws
   /// `BusTaken`, having changed nothing, if a live node holds the bus, or a live process the sections that the bus
-  /// names under `TMPDIR`. What a killed node has left there is removed.
+  /// names under `TMPDIR`, and a `std::system_error` if the node cannot write into that directory. What a killed node
+  /// has left there is removed.
   PlcNode(Description& description, LogReader::Handler on_line, Options options);
   PlcNode(Description& description, LogReader::Handler on_line) : PlcNode(description, std::move(on_line), {}) {}
   ~PlcNode();

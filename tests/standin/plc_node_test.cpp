@@ -1,6 +1,10 @@
 #include "standin/plc_node.h"
 
+#include <fcntl.h>
+#include <mqueue.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include <gmock/gmock.h>
 
@@ -105,6 +109,34 @@ TEST_F(PlcNode, WritesItsOwnFatalLineOnStandardErrorBeforeItEnds) {
   });
   EXPECT_EQ(outcome.exit_code, 3);
   EXPECT_THAT(outcome.output, HasSubstr(" the last words\n"));
+}
+
+TEST_F(PlcNode, RefusesADirectoryThatItCannotMakeItsSectionsInAndLeavesNoLogQueue) {
+  const std::string file = path_of("file");
+  std::ofstream(file) << "not a directory";
+  const struct {
+    std::string directory;
+    std::string refusal;
+  } cases[] = {
+      {path_of("missing/"), path_of("missing/") + ": No such file or directory"},
+      {file, file + ": Not a directory"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run_in_child([&] {
+      const standin::ScopedVariable directory("TMPDIR", c.directory.c_str());
+      standin::Description plant;
+      try {
+        const standin::PlcNode node(plant, ignore, kAsGiven);
+      } catch (const std::system_error& refusal) {
+        std::printf("%s\n", refusal.what());
+      }
+    });
+    EXPECT_EQ(outcome.exit_code, 0) << c.directory;
+    EXPECT_EQ(outcome.output, c.refusal + "\n");
+    const mqd_t left = mq_open(("/orvlogqueue_" + bus_id()).c_str(), O_RDONLY);
+    EXPECT_EQ(left, -1) << c.directory;
+    if (left != -1) mq_close(left);
+  }
 }
 
 /// A node with the defaults, in a child that prints its directory and waits to be asked to stop.
