@@ -1,6 +1,7 @@
 #include "standin/plc_node.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,13 +13,13 @@
 namespace standin {
 namespace {
 
-/// A node whose anchor files cannot be made would end on a bugcheck, with its log queue left behind.
-void require_writable_directory(const char* directory) {
-  struct stat status {};
-  int error = stat(directory, &status) == 0 ? 0 : errno;
-  if (error == 0 && !S_ISDIR(status.st_mode)) error = ENOTDIR;
-  if (error == 0 && access(directory, W_OK | X_OK) != 0) error = errno;
-  if (error != 0) throw std::system_error(error, std::generic_category(), directory);
+/// Throws for a directory in which a node could not make its anchor files, where it would end by a bugcheck with its
+/// log queue left behind.
+orv::Descriptor lock_directory(const char* directory) {
+  orv::Descriptor lock(open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!lock || access(directory, W_OK | X_OK) != 0 || flock(lock.get(), LOCK_EX) != 0)
+    throw std::system_error(errno, std::generic_category(), directory);
+  return lock;
 }
 
 }  // namespace
@@ -30,8 +31,7 @@ PlcNode::OwnDirectory::Preparation::Preparation() {
 
 /// Sections are named by the first three characters of the bus, and a node of the same bus holds its log queue: one
 /// whose sections nobody has attached has been killed.
-PlcNode::FreeSections::FreeSections() {
-  require_writable_directory(orv::shm::node_directory());
+PlcNode::FreeSections::FreeSections() : directory_lock(lock_directory(orv::shm::node_directory())) {
   if (const pid_t holder = node_attacher(); holder != 0) {
     const std::string bus = orv::shm::anchor_of("").text + 1;  // Without the underscore in front.
     throw BusTaken(bus + " in " + orv::shm::node_directory(), holder);
@@ -47,6 +47,7 @@ PlcNode::PlcNode(Description& description, LogReader::Handler on_line, Options o
       io_handler_(start_signals()),
       handshake_(node_, Handshake::kPatience, [this] { return wait_for_stop(std::chrono::milliseconds(0)); }) {
   body_ = &*description.node();
+  free_sections_.directory_lock.reset();
 
   // Loading logs enough to fill a shallow queue, which would lose a process's first lines.
   drain_log();

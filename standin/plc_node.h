@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 
+#include "base/descriptor.h"
 #include "standin/environment.h"
 #include "standin/fatal_echo.h"
 #include "standin/handshake.h"
@@ -78,6 +79,10 @@ class PlcNode {
   /// Made before the bus is taken and the node loaded.
   struct FreeSections {
     FreeSections();
+
+    /// Until the node's sections are attached: a node that starts in the same directory meanwhile would take them for
+    /// a killed one's, and remove them.
+    orv::Descriptor directory_lock;
   };
 
   void record_status(const LogMessage& report);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -76,6 +77,39 @@ TEST_F(PlcNode, ASecondNodeOnItsBusChangesNothingAndSaysWhoHasIt) {
 
   run_in_child([] { errh_Info("after the second"); });
   EXPECT_TRUE(first.prints("after the second")) << first.output();
+}
+
+TEST_F(PlcNode, OfTwoStartedAtOnceOnOneBusOneLoadsAndTheOtherIsRefused) {
+  // The second starts later by 10 us more in each attempt, so that some meets the first while it loads.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    const auto start = [&](std::chrono::microseconds lag) {
+      return ChildProcess([&, lag] {
+        close(gate[1]);
+        char nothing;
+        [[maybe_unused]] const ssize_t opened = read(gate[0], &nothing, 1);  // Until the gate opens for both.
+        std::this_thread::sleep_for(lag);
+        standin::Description plant;
+        try {
+          const standin::PlcNode node(plant, ignore, kAsGiven);
+          std::puts("loaded");
+          pause();
+        } catch (const standin::BusTaken&) {
+          std::puts("refused");
+        }
+      });
+    };
+    ChildProcess first = start(std::chrono::microseconds(0));
+    ChildProcess second = start(std::chrono::microseconds(10 * attempt));
+    close(gate[0]);
+    close(gate[1]);
+
+    ASSERT_TRUE(first.prints("\n") && second.prints("\n")) << first.output() << second.output();
+    EXPECT_THAT(first.output() + second.output(),
+                testing::AnyOf(testing::StrEq("loaded\nrefused\n"), testing::StrEq("refused\nloaded\n")))
+        << attempt;
+  }
 }
 
 TEST_F(PlcNode, TakesOverTheQueueAndTheSectionsOfAKilledOneWithoutItsLines) {
