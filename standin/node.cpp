@@ -16,8 +16,7 @@ qcom_tBus bus_for(const Description& description) {
 }  // namespace
 
 Node::Node(Description& description, bool export_queue)
-    : bus_(bus_for(description)),
-      messages_({.nid = description.nid(), .bus = bus_, .export_queue = export_queue}),
+    : messages_({.nid = description.nid(), .bus = bus_for(description), .export_queue = export_queue}),
       database_(description) {}
 
 }  // namespace standin

@@ -18,11 +18,11 @@ class Node {
   /// have somewhere to go.
   explicit Node(Description& description, bool export_queue = false);
 
-  qcom_tBus bus() const { return bus_; }
+  /// As the message system has it, which takes a bus of 0 for 1.
+  qcom_tBus bus() const { return qcom_MyBus(nullptr); }
   MessageSystem& messages() { return messages_; }
 
  private:
-  qcom_tBus bus_;
   MessageSystem messages_;
   Database database_;
 };

@@ -121,6 +121,20 @@ TEST_F(PlcProcess, TakesItsObjectSlotAndBitFromItsName) {
   EXPECT_EQ(direct_links(), 0U);
 }
 
+TEST_F(PlcProcess, IsLaunchedUnderTheBusThatANodeWithoutABusNumberHas) {
+  describe_counting();
+  for (const char* bus_id : {static_cast<const char*>(nullptr), "0"}) {
+    const Outcome outcome = run_in_child([&] {
+      const standin::ScopedVariable bus("ORV_BUS_ID", bus_id);
+      load();
+      run("counting_plc", "Plc");
+      EXPECT_TRUE(keeps_counting("A"));
+      handshake().stop();
+    });
+    EXPECT_EQ(outcome.exit_code, 0) << (bus_id != nullptr ? bus_id : "unset") << "\n" << outcome.output;
+  }
+}
+
 TEST_F(PlcProcess, TwoProcessesShareANode) {
   plant.add<orv_sClass_PlcProcess>("Node-Core");
   plant.add<orv_sClass_PlcThread>("Node-Core-Thread")->ScanTime = 0.005F;
