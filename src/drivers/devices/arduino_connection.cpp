@@ -110,7 +110,11 @@ orv_tStatus Connection::send_configuration(const Pins& pins) {
     return IO__INITFAIL;
   }
 
+  // Init goes on whatever the board thinks, and the first poll's result replaces its answer in `Status`.
   op_.Status = orv_eArduino_StatusEnum{answer.data[0]};
+  if (op_.Status != orv_eArduino_StatusEnum_Success) {
+    errh_Warning("IO Init Card '%s', the board answers its configuration with %d", card_.Name, op_.Status);
+  }
   return IO__SUCCESS;
 }
 

@@ -137,6 +137,11 @@ TEST_F(Arduino, InitFailsWithoutABoardButNotForWhatOneAnswers) {
   board->run([](const Bytes& request) { return answer_to(request, {6}); });
   EXPECT_EQ(init_io(), IO__SUCCESS);
   EXPECT_EQ(card->Status, orv_eArduino_StatusEnum_AiConfigureError);
+  // The first poll's result takes its place in `Status`, so only the log keeps the board's complaint.
+  EXPECT_TRUE(log.contains("W IO Init Card 'Plant:Node-Rack-Card', the board answers its configuration with 6"));
+  board->run(firmware());
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+  EXPECT_FALSE(log.contains("answers its configuration with 1"));
 
   fall_silent();
   const struct {
