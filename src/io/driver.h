@@ -2,6 +2,7 @@
 // for analog inputs and for outputs that all drivers share.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "classes/channels.h"
@@ -101,11 +102,13 @@ auto output_value(const io_sChannel& entry, bool fixed) {
   return channel.TestOn ? channel.TestValue : cell_of<decltype(channel.TestValue)>(entry);
 }
 
-/// `value` held within an output channel's `ActValRange`.
+/// `value` held between the ends of an output channel's `ActValRange`, which may run down, as for a valve that closes
+/// as its signal rises. A NaN passes.
 template <class Channel>
 float within_range(const Channel& channel, float value) {
-  if (value > channel.ActValRangeHigh) return channel.ActValRangeHigh;
-  return value < channel.ActValRangeLow ? channel.ActValRangeLow : value;
+  const auto [low, high] = std::minmax(channel.ActValRangeLow, channel.ActValRangeHigh);
+  if (value > high) return high;
+  return value < low ? low : value;
 }
 
 /// The raw value, not yet rounded, that an output channel's coefficients give for an actual value.

@@ -226,6 +226,31 @@ TEST(BusArea, AnalogOutputsAreLimitedAndRounded) {
   }
 }
 
+// A valve that closes as its signal rises: 0 % is 20 mA and 100 % is 4 mA, on a card that writes 0 to 20 mA as 0 to
+// 32000. Its actual range runs from 100 down to 0, and a value is held between those ends all the same.
+TEST(BusArea, AnalogOutputsAreHeldWithinARangeThatRunsDown) {
+  BusCard bus;
+  auto& out = bus.add_ao(kInt16);
+  out.channel.RawValRangeLow = out.channel.ChannelSigValRangeLow = out.channel.ActValRangeHigh = 0;
+  out.channel.RawValRangeHigh = 32000;
+  out.channel.ChannelSigValRangeHigh = out.channel.SensorSigValRangeHigh = 20;
+  out.channel.SensorSigValRangeLow = 4;
+  out.channel.ActValRangeLow = 100;
+
+  const struct {
+    float actual;
+    Bytes raw;
+  } settings[] = {
+      {25, {0x64, 0x00}},   // 16 mA: 25600
+      {120, {0x19, 0x00}},  // 4 mA: 6400
+      {-5, {0x7D, 0x00}},   // 20 mA: 32000
+  };
+  for (const auto& setting : settings) {
+    out.value = setting.actual;
+    EXPECT_EQ(bus.write(), setting.raw) << setting.actual;
+  }
+}
+
 // What a representation cannot hold goes out as its nearest end, not as the low bytes of a number beyond it.
 TEST(BusArea, AnalogOutputsStayWithinTheirRepresentation) {
   const struct {
