@@ -31,7 +31,7 @@ float sensor_value(const Channel& channel, float raw, float unknown) {
     case kSignalValue: return signal;
     case kQuadratic:
       return (channel.SensorPolyCoef2 * signal + channel.SensorPolyCoef1) * signal + channel.SensorPolyCoef0;
-    case kSquareRoot: return linear(signal) >= 0 ? root(linear(signal)) : 0;
+    case kSquareRoot: return linear(signal) < 0 ? 0 : root(linear(signal));  // A NaN from the device stays one.
     case kSignedSquareRoot: return linear(signal) >= 0 ? root(linear(signal)) : -root(-linear(signal));
     default: return unknown;
   }

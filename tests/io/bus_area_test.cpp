@@ -414,6 +414,18 @@ TEST(BusArea, FilteredFloatInputRecoversFromNonFiniteReadings) {
   }
 }
 
+// A device that sends NaN for a failed sensor must not read as a flow of 0.
+TEST(BusArea, NotANumberPassesEverySensorType) {
+  BusCard bus;
+  auto& in = bus.add_ai(kFloat);
+  in.channel.SigValPolyCoef1 = in.channel.SensorPolyCoef1 = in.channel.SensorPolyCoef2 = 1;
+  for (const orv_tUInt32 type : {0, 1, 2, 3, 4}) {
+    in.channel.SensorPolyType = type;
+    bus.read({0x7F, 0xC0, 0x00, 0x00});
+    EXPECT_TRUE(std::isnan(in.value)) << "type " << type << ": " << in.value;
+  }
+}
+
 TEST(BusArea, BlocksMoveWhatBothChannelAndSignalHold) {
   const auto check = []<class Channel, class Blob>(Channel, orv_tCid cid, Blob, orv_tCid blob_class) {
     BusCard bus;
