@@ -1,10 +1,12 @@
 // What an Arduino board sends over its serial line, as the driver waits for the answer to a request.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "base/clock.h"
@@ -50,7 +52,7 @@ class Board {
   void answer(std::uint8_t id, std::size_t size, bool checksums, orv::ByteView bytes) {
     tcflush(line_end_.get(), TCIOFLUSH);
     body_.Options = checksums ? orv_mArduino_OptionsMask_Checksum : orv_mArduino_OptionsMask{};
-    fuzz::expect(write(board_end_.get(), bytes.data(), bytes.size()) == std::ssize(bytes));
+    send(bytes);
 
     ard_sMsg message;
     if (connection_->receive(id, &message, size) != orv_eArduino_StatusEnum_Success) return;
@@ -58,6 +60,20 @@ class Board {
   }
 
  private:
+  /// A pseudo-terminal takes a write in parts, or not at all while its buffer is being flushed.
+  void send(orv::ByteView bytes) const {
+    constexpr int kPatienceMilliseconds = 1000;
+    while (!bytes.empty()) {
+      const ssize_t written = write(board_end_.get(), bytes.data(), bytes.size());
+      if (written > 0) {
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+        continue;
+      }
+      pollfd writable{.fd = board_end_.get(), .events = POLLOUT, .revents = 0};
+      fuzz::expect(written < 0 && errno == EAGAIN && poll(&writable, 1, kPatienceMilliseconds) == 1);
+    }
+  }
+
   NoSleep clock_;
   orv::Replacement<orv::Clock> replacement_{orv::active_clock, clock_};
   orv::Descriptor board_end_;
