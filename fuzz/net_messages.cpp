@@ -62,6 +62,7 @@ class Nodes {
     for (const bool big : {false, true}) {
       standin::Description& other = others_[big];
       test::define_tank<test::OtherTank>(other.classes);
+      ++other.class_version.tv_sec;
       other.add<orv_sPlantHier>("Line");
       other.add<test::OtherTank>("Line-Tank");
       peers_[big] = &network_->add(other, {.byte_order = big ? std::endian::big : std::endian::little});
