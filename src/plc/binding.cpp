@@ -36,7 +36,8 @@ constexpr struct {
 /// Where a row's pointer is to point.
 struct Target {
   const char* attribute = "ActualValue";
-  void* in_copy = nullptr;  ///< Preferred to the attribute, if there is such a place.
+  void* in_copy = nullptr;   ///< Preferred to the attribute, if there is such a place.
+  bool passed_over = false;  ///< Left null without a word.
 };
 
 std::optional<Area> area_of(orv_tCid cid) {
@@ -133,6 +134,14 @@ void* place_in(const plc_sDlink& copy, std::size_t offset, std::size_t size) {
   return offset < bytes.size() && size <= bytes.size() - offset ? &bytes[offset] : nullptr;
 }
 
+/// Aims a read row into the thread's copy. A disabled signal has no place there, and the index that it keeps is another
+/// signal's: its row is passed over, as that of a disabled attribute is.
+void aim_into_copy(const plc_t_rtdbref& row, const plc_sDlink& copy, std::size_t offset, std::size_t size,
+                   Target& target) {
+  target.passed_over = is_disabled(row.AttrRef);
+  if (!target.passed_over) target.in_copy = place_in(copy, offset, size);
+}
+
 orv_tStatus get_value_index(orv_tCid cid, const orv_sAttrRef& signal, orv_tUInt32* index) {
   return plc_GetObjectAttrValue(cid, signal, ".ValueIndex", index, sizeof *index);
 }
@@ -146,8 +155,8 @@ orv_tStatus aim_at_signal(const plc_t_rtdbref& row, Area area, bool local, const
   if (const orv_tStatus sts = get_value_index(row.ObjType, row.AttrRef, &index); failed(sts)) return sts;
 
   const std::size_t size = definition_of(area).element_size;
-  if (row.UseCode == plc_eUse_Read) target.in_copy = place_in(copy[area], index * size, size);
-  if (row.UseCode == plc_eUse_ReadRaw && is_counter) target.in_copy = place_in(copy.co_a, index * size, size);
+  if (row.UseCode == plc_eUse_Read) aim_into_copy(row, copy[area], index * size, size, target);
+  if (row.UseCode == plc_eUse_ReadRaw && is_counter) aim_into_copy(row, copy.co_a, index * size, size, target);
   return PLC__SUCCESS;
 }
 
@@ -165,8 +174,8 @@ orv_tStatus aim_at_block(const plc_t_rtdbref& row, bool local, const plc_sArea& 
   if (row.UseCode != plc_eUse_Read || !local) return PLC__SUCCESS;
 
   const std::size_t offset = std::size_t{index} + row.Offset;
-  if (superclass == orv_eClass_Bi) target.in_copy = place_in(copy.bi_a, offset, row.Size);
-  if (superclass == orv_eClass_Bo) target.in_copy = place_in(copy.bo_a, offset, row.Size);
+  if (superclass == orv_eClass_Bi) aim_into_copy(row, copy.bi_a, offset, row.Size, target);
+  if (superclass == orv_eClass_Bo) aim_into_copy(row, copy.bo_a, offset, row.Size, target);
   return PLC__SUCCESS;
 }
 
@@ -186,7 +195,7 @@ void bind_signal(const plc_t_rtdbref& row, bool local, const plc_sArea& copy) {
   }
 
   *row.Pointer = target.in_copy;
-  if (target.in_copy != nullptr) return;
+  if (target.in_copy != nullptr || target.passed_over) return;
 
   sts = plc_RefObjidAttr(local, row.ObjType, row.AttrRef, &row, target.attribute);
   if (failed(sts) && !is_disabled(row.AttrRef)) {

@@ -106,6 +106,7 @@ TEST_F(Binding, ReachesIntoComponentsAndPassesOverWhatIsDisabled) {
       .with({ORV_MEMBER(Speed), ORV_MEMBER(DisableOption), ORV_MEMBER(Option).flagged(orv_mAdef_disableattr)});
   const auto drive = plant.add<Body>("Drive");
   drive->DisableOption = 1;
+  plant.add<orv_sClass_Av>("Other");  // Given the place at which the disabled signal's index points.
   prepare();
 
   EXPECT_EQ(bind(drive.aref(), 0x00100008, plc_eUse_Object, sizeof(Body)), &*drive);
