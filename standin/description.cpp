@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/cdh.h"
+#include "base/name_parser.h"
 #include "base/text.h"
 #include "io/signal_kinds.h"
 
@@ -134,6 +135,10 @@ ObjectRow& Description::place(std::string_view name, orv_tOix oix, orv_tCid cid)
   const std::string_view path = name.substr(name.find(':') + 1);
   const std::string segment(path.substr(path.rfind('-') + 1));
   if (!is_valid_segment(segment)) throw DescriptionError(name, "not a valid object name");
+  // The database would hold it, but no name would find it, not even its own.
+  if (std::ranges::count(path, '-') >= orv::kMaxObjectSegments)
+    throw DescriptionError(name, "a name has " + std::to_string(orv::kMaxObjectSegments) +
+                                     " segments at most, and no name would reach it");
 
   std::string key = in_upper_case(volume.name + ":" + std::string(path));
   if (by_name_.contains(key)) throw DescriptionError(name, "the name is taken");

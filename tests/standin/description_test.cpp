@@ -1,6 +1,7 @@
 #include "standin/description.h"
 
 #include <functional>
+#include <string>
 
 #include <gmock/gmock.h>
 
@@ -55,6 +56,12 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
        },
        "Tank-Level: the part lies outside the object's body"},
       {[](Description& d) { d.add<orv_sClass_Ai>("orvNode-A"); }, "orvNode-A: its parent is an alias or mount"},
+      {[](Description& d) {
+         std::string path = "Tank";
+         for (int level = 2; level <= 20; ++level) d.add<orv_sPlantHier>(path += "-L");
+         d.add<orv_sClass_Ai>(path + "-Level");
+       },
+       "Tank-L-L-L-L-L-L-L-L-L-L-L-L-L-L-L-L-L-L-L-Level: a name has 20 segments at most, and no name would reach it"},
       {[](Description& d) { d.add<orv_sClass_CycleSup>("Tank-Watchdog"); },
        "Tank-Watchdog: a CycleSup supervises the PlcThread that it lies below, and its parent is not one"},
       {[](Description& d) { d.add<orv_sClass_CycleSup>("Watchdog"); },
