@@ -72,11 +72,28 @@ bool names_thread_twice(std::span<plc_proctbl* const> table) {
   return false;
 }
 
+/// A row that names a thread of another PlcProcess object: its process would run that thread too, and serve its I/O
+/// twice, while this process's own threads did not run. A thread object that is missing is told of later.
+bool names_thread_of_another(std::span<plc_proctbl* const> table, const plc_sProcess& process) {
+  for (const plc_proctbl* row : table) {
+    orv_tOid parent;
+    if (failed(gdh_GetParent(row->thread, &parent)) || cdh_ObjidIsEqual(parent, process.oid)) continue;
+
+    orv_tObjName name = "";
+    gdh_ObjidToName(process.oid, name, sizeof name, cdh_mName_object);
+    errh_Error("PlcThread object %s of the program's table of threads is not below PlcProcess object %s",
+               cdh_ObjidToString(row->thread, false), name);
+    return true;
+  }
+  return false;
+}
+
 orv_tStatus create_threads(plc_sProcess* pp) {
   while (plc_proctbllist[pp->thread_count] != nullptr) ++pp->thread_count;
   // The core PLC gives every row the node's first thread.
-  if (!pp->is_core && names_thread_twice({plc_proctbllist, static_cast<std::size_t>(pp->thread_count)}))
-    return GDH__DUPLNAME;
+  const std::span<plc_proctbl* const> table{plc_proctbllist, static_cast<std::size_t>(pp->thread_count)};
+  if (!pp->is_core && names_thread_twice(table)) return GDH__DUPLNAME;
+  if (!pp->is_core && names_thread_of_another(table, *pp)) return GDH__BADPARENT;
   pp->thread = new plc_sThread[pp->thread_count]{};
 
   for (int i = 0; i < pp->thread_count; ++i) {

@@ -380,6 +380,15 @@ TEST_F(BadStart, ThreadObjectTwiceInTheProgram) {
   expect_failure("doubled_plc", "Plc", line.c_str(), GDH__DUPLNAME);
 }
 
+TEST_F(BadStart, ThreadObjectOfAnotherProcess) {
+  plant.add<orv_sClass_PlcProcess>("Node-Other");
+  describe_counting();
+  load();
+  const std::string line = "PlcThread object " + std::string(cdh_ObjidToString(threads[0].oid(), false)) +
+                           " of the program's table of threads is not below PlcProcess object Other";
+  expect_failure("counting_plc", "Other", line.c_str(), GDH__BADPARENT);
+}
+
 TEST_F(BadStart, ThreadObjectOfAnotherClass) {
   plant.add<orv_sClass_PlcProcess>("Node-Plc");
   plant.add<orv_sClass_Dv>("Flag", {.oix = kCountingThreads[0].thread.oix});
