@@ -86,11 +86,6 @@ Subprocess& Handshake::launch(const std::filesystem::path& executable, const std
     throw std::logic_error(std::string("no process can join now: the PLC processes wait for ") + awaited());
 
   const ProcessObject found = process_object(object);
-  // Its process would set the answers that the others set, and an order could end before it had obeyed.
-  if (found.oid != orv_cNOid && found.own_bit == 0) {
-    throw std::logic_error("PlcProcess object " + object_name(found.oid) + " comes after the node's first " +
-                           std::to_string(kProcessesWithOwnBits) + ", and only those tell when they have obeyed");
-  }
   // Two processes of one object would both run its threads, and serve their I/O twice.
   const auto holder = std::ranges::find(current_, found.oid, &Launched::object);
   if (found.oid != orv_cNOid && holder != current_.end()) {

@@ -40,9 +40,8 @@ class Handshake {
 
   /// Starts a PLC executable under the name that makes it the process of the PlcProcess object `object`, which is the
   /// last segment of a name. Without one it keeps its own, as rt_plc_core does. The result lasts as long as this
-  /// object. A `std::logic_error`, and nothing started, for an object that a process since the last reset has, for one
-  /// that comes after the node's first 20 PlcProcess objects, and after `initialise` until a stop, a terminate or a
-  /// reset.
+  /// object. A `std::logic_error`, and nothing started, for an object that a process since the last reset has, and
+  /// after `initialise` until a stop, a terminate or a reset.
   Subprocess& launch(const std::filesystem::path& executable, const std::string& object = {});
 
   void initialise();

@@ -13,10 +13,7 @@ inline constexpr int kStop = 0x40;  ///< Before a restart: the signals' values a
 inline constexpr int kStopped = 0x80;
 inline constexpr int kTerminate = 0x200;  ///< Not answered.
 
-/// The node's first PlcProcess objects, which have bits of their own; the others answer without one.
-inline constexpr int kProcessesWithOwnBits = 20;
-
-/// What the process of the PlcProcess object number `index` sets with each answer.
-constexpr unsigned own_bit(int index) { return index < kProcessesWithOwnBits ? 0x1000U << index : 0; }
+/// What the process of the PlcProcess object number `index` sets with each answer. Only the first twenty have a bit.
+constexpr unsigned own_bit(int index) { return index < 20 ? 0x1000U << index : 0; }
 
 }  // namespace orv::plc

@@ -111,18 +111,6 @@ TEST_F(StartFailure, ASecondProcessForOneObjectIsRefusedAtOnce) {
   EXPECT_NO_THROW(handshake.launch(counting_plc(), "Plc")) << "after the first has gone";
 }
 
-TEST_F(StartFailure, AProcessOfWhichNoAnswerCouldBeToldIsRefusedAtOnce) {
-  for (int spare = 0; spare < 20; ++spare) plant.add<orv_sClass_PlcProcess>("Spare" + std::to_string(spare));
-  describe_counting();
-  load();
-  standin::Handshake handshake(node->node());
-
-  EXPECT_THAT([&] { handshake.launch(counting_plc(), "Plc"); },
-              testing::ThrowsMessage<std::logic_error>(testing::StrEq(
-                  "PlcProcess object Plc comes after the node's first 20, and only those tell when they have obeyed")));
-  EXPECT_NO_THROW(handshake.launch(counting_plc(), "Spare19"));
-}
-
 TEST_F(StartFailure, AStopAskedForDuringAStartEndsItsWait) {
   describe_counting();
   const Outcome outcome = run_in_child([&] {
