@@ -76,10 +76,16 @@ class BusFormat {
       return rounded(value);
     }
 
-    const Limits limits = limits_of(rep);
-    const std::int64_t whole = rounded_within(value, limits.low, limits.high);
+    const std::int64_t whole = held_integer(rep, value);
     write_integer(place, rep, whole);
     return whole;
+  }
+
+  /// The integer nearest to `value` that an integer representation holds: one beyond it stops at the nearer end, so
+  /// that an output never wraps round to the other end of its scale. 0 for NaN.
+  static std::int64_t held_integer(orv_eDataRepEnum rep, double value) {
+    const Limits limits = limits_of(rep);
+    return rounded_within(value, limits.low, limits.high);
   }
 
   // A word of bits is taken as it lies in memory: a channel's mask is in the area's byte order.

@@ -8,6 +8,7 @@
 #include "drivers/devices/one_wire_text.h"
 #include "drivers/devices/pacing.h"
 #include "drivers/method_table.h"
+#include "io/bus_format.h"
 #include "io/error_limits.h"
 #include "io/numbers.h"
 
@@ -101,9 +102,9 @@ bool read_input(const io_sCard& card, io_sChannel& entry, std::string_view searc
   return floating ? take_float(entry, text, scan_time) : take_integer(entry, text, scan_time);
 }
 
-/// `raw` in 16 bits, a negative one as its two's complement. What they cannot hold stops at their limit.
+/// The nearest unsigned 16-bit number, which is what the device is written.
 orv_tUInt16 rounded_to_word(float raw) {
-  return static_cast<orv_tUInt16>(io::rounded(std::clamp<float>(raw, INT16_MIN, UINT16_MAX)));
+  return static_cast<orv_tUInt16>(io::BusFormat::held_integer(orv_eDataRepEnum_UInt16, raw));
 }
 
 bool write_output(const io_sCard& card, io_sChannel& entry, std::string_view format) {

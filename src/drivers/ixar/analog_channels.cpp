@@ -1,9 +1,8 @@
 #include "drivers/ixar/analog_channels.h"
 
-#include <utility>
-
 #include "access/gdh.h"
 #include "base/errh.h"
+#include "io/bus_format.h"
 #include "io/numbers.h"
 #include "io/sensor.h"
 
@@ -80,10 +79,9 @@ bool is_output(const io_sChannel& entry) {
   return entry.ChanClass == orv_eClass_ChanAo && entry.SigClass == orv_eClass_Ao;
 }
 
-/// The low 16 bits of the nearest 32-bit integer; 0 if there is none.
+/// The nearest signed 16-bit number, as the register takes it.
 orv_tUInt16 register_value(float raw) {
-  const std::int64_t whole = io::rounded(raw);
-  return std::in_range<orv_tInt32>(whole) ? static_cast<orv_tUInt16>(whole) : 0;
+  return static_cast<orv_tUInt16>(io::BusFormat::held_integer(orv_eDataRepEnum_Int16, raw));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The cards `Pb_Ai`, `Pb_Ao`, `Pb_Di`, `Pb_Do`, `Pb_Ii` and `Pb_Io`: each is one block of equal channels.
 #include "drivers/profibus/single_type.h"
 
-#include <limits>
 #include <optional>
 
 #include "base/errh.h"
@@ -10,7 +9,6 @@
 #include "io/bus_area.h"
 #include "io/bus_format.h"
 #include "io/convert.h"
-#include "io/numbers.h"
 #include "io/sensor.h"
 
 namespace orv::profibus {
@@ -72,6 +70,8 @@ class Numbers {
   void write(std::size_t index, std::int64_t value) const {
     format_.write_integer(&block_[index * width_], type(), value);
   }
+  /// Stores the integer nearest to `raw` that the element holds.
+  void write_analog(std::size_t index, float raw) const { format_.write_analog(&block_[index * width_], type(), raw); }
 
  private:
   static constexpr orv_eDataRepEnum kSigned[] = {orv_eDataRepEnum_Int8, orv_eDataRepEnum_Int16, orv_eDataRepEnum_Int24,
@@ -198,11 +198,9 @@ orv_tStatus IoCardRead(io_tCtx ctx, io_sAgent*, io_sRack* rp, io_sCard* cp) {
 
 namespace analog_out {
 
-/// The raw value of an entry's output, whose low bytes are sent. Its signal is told the electrical one.
-///
-/// It is a 32-bit integer of the module's sign, so that a channel of four bytes stops at the end of its scale; a
-/// negative one is sent as its two's complement in either sign.
-std::int64_t convert(io_sChannel& entry, bool fixed, orv_ePbNumberRep representation) {
+/// The raw value of an entry's output, before it is rounded into the channel's bytes. Its signal is told the
+/// electrical one.
+float convert(io_sChannel& entry, bool fixed) {
   const auto& channel = io::channel_of<orv_sClass_ChanAo>(entry);
   if (channel.CalculateNewCoef) io_AoRangeToCoef(&entry);
   const float value = io::within_range(channel, io::output_value<orv_sClass_ChanAo>(entry, fixed));
@@ -210,10 +208,7 @@ std::int64_t convert(io_sChannel& entry, bool fixed, orv_ePbNumberRep representa
   auto& signal = io::signal_of<orv_sClass_Ao>(entry);
   signal.RawValue = 0;
   signal.SigValue = io::signal_value(channel, value);
-
-  using Limits = std::numeric_limits<orv_tInt32>;
-  const std::int64_t highest = representation == orv_ePbNumberRep_Signed ? Limits::max() : UINT32_MAX;
-  return io::rounded_within(io::raw_output(channel, value), Limits::min(), highest);
+  return io::raw_output(channel, value);
 }
 
 orv_tStatus IoCardInit(io_tCtx, io_sAgent*, io_sRack* rp, io_sCard* cp) {
@@ -235,8 +230,8 @@ orv_tStatus IoCardWrite(io_tCtx ctx, io_sAgent*, io_sRack* rp, io_sCard* cp) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!is_connected_as(entries[i], orv_eClass_ChanAo)) continue;
 
-    const std::int64_t raw = convert(entries[i], fixed, card->module.NumberRepresentation);
-    if (is_known(card->module.NumberRepresentation)) numbers.write(i, raw);
+    const float raw = convert(entries[i], fixed);
+    if (is_known(card->module.NumberRepresentation)) numbers.write_analog(i, raw);
   }
   return IO__SUCCESS;
 }

@@ -132,9 +132,9 @@ TEST_F(OneWireOutput, LimitsItsValueBeforeScalingIt) {
     orv_eDataRepEnum representation;
     const char* text;
   } cases[] = {
-      {255, 100, orv_eDataRepEnum_Int16, "255"},     {255, 500, orv_eDataRepEnum_Int16, "255"},
-      {100, -2.5F, orv_eDataRepEnum_Int16, "65533"}, {100, NAN, orv_eDataRepEnum_Int16, "0"},
-      {1e5F, 70, orv_eDataRepEnum_Int16, "65535"},   {100, 2.5F, orv_eDataRepEnum_Float32, "2.500000"},
+      {255, 100, orv_eDataRepEnum_Int16, "255"},   {255, 500, orv_eDataRepEnum_Int16, "255"},
+      {100, -2.5F, orv_eDataRepEnum_Int16, "0"},   {100, NAN, orv_eDataRepEnum_Int16, "0"},
+      {1e5F, 70, orv_eDataRepEnum_Int16, "65535"}, {100, 2.5F, orv_eDataRepEnum_Float32, "2.500000"},
   };
   for (const auto& c : cases) {
     scale(*valve.channel, c.raw_at_hundred, 100);

@@ -85,7 +85,7 @@ TEST_F(IxarAnalog, TheMultiplexedCardSelectsAndPolls) {
   EXPECT_EQ(input.signal->RawValue, 1024);
 }
 
-TEST_F(IxarAnalog, OutputsAreClampedRoundedAndCutTo16Bits) {
+TEST_F(IxarAnalog, OutputsAreClampedRoundedAndHeldWithinASigned16BitRegister) {
   add_card<orv_sClass_Ao_KT7mX>();
   const auto output = add_channel<AoPoint>(7);
   begin();
@@ -95,10 +95,11 @@ TEST_F(IxarAnalog, OutputsAreClampedRoundedAndCutTo16Bits) {
     float slope;
     const char* written;
   } cases[] = {
-      {2.5F, 1, "810E=3"},       {-2.5F, 1, "810E=FFFD"},
-      {2.4F, 1, "810E=2"},       {31000, 1, "810E=7530"},
-      {-31000, 1, "810E=8AD0"},  {4097, 16, "810E=10"},
-      {30000, 100001, "810E=0"}, {std::numeric_limits<float>::quiet_NaN(), 1, "810E=0"},
+      {2.5F, 1, "810E=3"},           {-2.5F, 1, "810E=FFFD"},
+      {2.4F, 1, "810E=2"},           {31000, 1, "810E=7530"},
+      {-31000, 1, "810E=8AD0"},      {4097, 16, "810E=7FFF"},
+      {-4097, 16, "810E=8000"},      {30000, 100001, "810E=7FFF"},
+      {-30000, 100001, "810E=8000"}, {std::numeric_limits<float>::quiet_NaN(), 1, "810E=0"},
   };
   for (const auto& c : cases) {
     output.value() = c.value;

@@ -137,6 +137,44 @@ TEST_F(SingleType, AnalogOutputIsChosenClampedAndRounded) {
   EXPECT_EQ(slave->Outputs[1], 0);
 }
 
+TEST_F(SingleType, AnalogOutputStopsAtTheEndsOfWhatItsBytesHold) {
+  const auto card = add_numbers<orv_sClass_Pb_Ao>("Node-Bus-S-Ao", 1, 1);
+  const auto valve = add_point<AoPoint>("Node-Bus-S-Ao-0");
+  scale(*valve.channel, 0x1p32F, 0x1p32F);
+
+  const struct {
+    int width;
+    orv_ePbNumberRep representation;
+    orv_eByteOrderingEnum order;
+    float raw;
+    Bytes sent;
+  } cases[] = {
+      {1, kUnsigned, kLittle, -3, {0x00}},
+      {1, kUnsigned, kLittle, 300, {0xFF}},
+      {1, kSigned, kLittle, -3, {0xFD}},
+      {1, kSigned, kLittle, 200, {0x7F}},
+      {1, kSigned, kLittle, -200, {0x80}},
+      {2, kUnsigned, kBig, 70000, {0xFF, 0xFF}},
+      {2, kSigned, kBig, -40000, {0x80, 0x00}},
+      {2, kSigned, kLittle, 1234, {0xD2, 0x04}},
+      {3, kUnsigned, kBig, -1, {0x00, 0x00, 0x00}},
+      {3, kSigned, kLittle, 0x1p23F, {0xFF, 0xFF, 0x7F}},
+      {3, kSigned, kBig, -0x1p24F, {0x80, 0x00, 0x00}},
+      {4, kUnsigned, kLittle, -3, {0x00, 0x00, 0x00, 0x00}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " bytes, " << c.raw);
+    slave->ByteOrdering = c.order;
+    card->BytesPerChannel = c.width;
+    card->NumberRepresentation = c.representation;
+    ASSERT_EQ(init_io(), IO__SUCCESS);
+
+    valve.value() = c.raw;
+    write_card(card.oid());
+    EXPECT_EQ(part(slave->Outputs, 0, c.sent.size()), c.sent);
+  }
+}
+
 TEST_F(SingleType, IntegerOutputKeepsItsBytesUnderTestAndWhileTheSlaveIsDisabled) {
   add_numbers<orv_sClass_Pb_Io>("Node-Bus-S-Io", 2, 1);
   const auto tested = add_point<IoPoint>("Node-Bus-S-Io-0");
