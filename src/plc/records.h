@@ -102,15 +102,17 @@ struct plc_sThread {
   lst_sEntry event;
   lst_sEntry answer;
 
-  // Time keeping: on the monotonic clock, but for the `_abs` times, which are on the wall clock.
+  // Time keeping: on the monotonic clock, but for the `_abs` times, which are on the wall clock. Of those, a scan
+  // writes `before_scan_abs` alone; the other two stay zero.
   int i_scan_time;      ///< In milliseconds.
   orv_tTime sync_time;  ///< The start of the current period.
   orv_tTime one_before_scan, before_scan, after_scan;
   orv_tTime one_before_scan_abs, before_scan_abs, after_scan_abs;
   orv_tDeltaTime delta_scan;
-  orv_tBoolean log;    ///< Statistics are kept.
-  orv_tUInt32 sliped;  ///< The periods that began before the previous scan had ended.
-  int skip_count;      ///< The late scans in a row that were started at once.
+  orv_tTime mean_start;  ///< The start of the stretch that `ScanTimeMean` covers.
+  orv_tBoolean log;      ///< Statistics are kept.
+  orv_tUInt32 sliped;    ///< The periods that began before the previous scan had ended.
+  int skip_count;        ///< The late scans in a row that were started at once.
   unsigned ext_retry_connect_cnt;
   lst_sEntry* csup_lh;  ///< Null if the node has no CycleSup object.
 

@@ -53,7 +53,6 @@ void measure_scan_time(plc_sThread& thread) {
 
 void end_scan(plc_sThread& thread) {
   thread.after_scan = monotonic_now();
-  thread.after_scan_abs = wall_now();
   if (thread.log) orvb_PlcThread_Exec(&thread);
 }
 
@@ -147,7 +146,6 @@ void finish_period(plc_sThread& thread) {
   await_next_period(thread);
 
   thread.one_before_scan = thread.before_scan;
-  thread.one_before_scan_abs = thread.before_scan_abs;
   if (++thread.loops == kScansWithoutStatistics) thread.log = 1;
   supervise_node_once_a_second(thread);
 }

@@ -16,7 +16,6 @@ orv_tInt32 count_down(orv_tInt32& order) { return --std::atomic_ref(order); }
 /// So that the time spent halted is not taken for the length of a scan.
 void pretend_one_period_has_passed(plc_sThread& thread) {
   thread.one_before_scan = minus(monotonic_now(), thread.scan_time);
-  thread.one_before_scan_abs = minus(wall_now(), thread.scan_time);
 }
 
 void show_state(const plc_sThread& thread, Config& config) {

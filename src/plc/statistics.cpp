@@ -32,12 +32,16 @@ orv_tUInt32 scans_per_mean(float scan_time) {
   return scans > 1 ? static_cast<orv_tUInt32>(0.5 + std::min(scans, kMostScans)) : 1;
 }
 
-void update_mean_scan_time(Thread& o, orv_tUInt64 scans, const orv_tTime& scan_start) {
+/// The stretch is measured on the monotonic clock; its start is shown as a time of day.
+void update_mean_scan_time(plc_sThread& thread) {
+  Thread& o = *thread.PlcThread;
+  const orv_tUInt64 scans = thread.scans_logged;
   if (o.ScanTimeMeanCount == 0 || scans % o.ScanTimeMeanCount != 0) return;
 
   if (scans != 0 && is_valid(o.ScanTimeStart))
-    o.ScanTimeMean = seconds_between(o.ScanTimeStart, scan_start) / o.ScanTimeMeanCount;
-  o.ScanTimeStart = scan_start;
+    o.ScanTimeMean = seconds_between(thread.mean_start, thread.before_scan) / o.ScanTimeMeanCount;
+  o.ScanTimeStart = thread.before_scan_abs;
+  thread.mean_start = thread.before_scan;
 }
 
 void record_scan_time(Thread& o, float seconds) {
@@ -100,7 +104,7 @@ void orvb_PlcThread_Exec(plc_sThread* tp) {
   Thread& o = *tp->PlcThread;
 
   o.ActualScanTime = tp->ActualScanTime;
-  update_mean_scan_time(o, tp->scans_logged, tp->before_scan_abs);
+  update_mean_scan_time(*tp);
 
   ++o.Count;
   ++tp->scans_logged;

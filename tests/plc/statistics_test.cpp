@@ -52,6 +52,20 @@ TEST_F(Statistics, DoNotTakeAStepOfTheWallClockForATime) {
   EXPECT_THAT((std::array{o.ScanTimeMin, o.ScanTimeMax}), testing::Each(0.25F));
 }
 
+TEST_F(Statistics, MeasureTheMeanScanTimeAcrossADateStepButShowWhenItsStretchBegan) {
+  TestThread& thread = add_thread("A", 4);  // Three scans a stretch.
+  start_scanning();
+  thread.code = [&] {
+    clock.advance(10ms);
+    if (thread.loops == 3) clock.set_wall({FakeClock::kWallStart.tv_sec + 3600, 0});
+  };
+
+  scan(thread, 6);
+  const orv_sClass_PlcThread& o = *thread.object;
+  EXPECT_EQ(o.ScanTimeMean, 4);
+  EXPECT_EQ(o.ScanTimeStart, (orv_tTime{FakeClock::kWallStart.tv_sec + 3600 + 7, 990'000'000}));
+}
+
 TEST_F(Statistics, KeepTheirMeanOverALongRun) {
   orv_sClass_PlcThread object{.ScanTime = 0.001F};
   plc_sThread thread{.PlcThread = &object};
