@@ -165,8 +165,8 @@ bool has_type(const io_sChannel& entry, orv_eDChanTypeEnum type) {
 }
 
 /// How many channels ahead of the one that it converts the pass asks for the lines of another. The bodies of a large
-/// card are not in the cache when its pass comes by, and a line from memory takes some 100 ns where a channel whose
-/// lines are at hand takes some 5 to 10. The entries lie in one array, which the processor fetches ahead by itself.
+/// card are not in the cache when its pass comes by, and a line from memory takes many times as long as the work on a
+/// channel whose lines are at hand. The entries lie in one array, which the processor fetches ahead by itself.
 constexpr std::size_t kLookAhead = 16;
 
 [[gnu::always_inline]] inline void prefetch(const void* body, std::size_t offset) {
