@@ -14,8 +14,6 @@
 namespace standin {
 namespace {
 
-constexpr orv_mClassDef kIoKinds = orv_mClassDef_IOAgent | orv_mClassDef_IORack | orv_mClassDef_IOCard;
-
 /// The kind of I/O object that has `action`, such as "IoCardRead", as its flag; 0 for a name that is no action. The
 /// runtime looks up these names only, so that any other would bind nothing.
 orv_mClassDef kind_of_action(std::string_view action) {
@@ -126,9 +124,7 @@ Attribute Attribute::flagged(orv_mAdef more) const {
 
 ClassDefinition& ClassDefinition::with(std::vector<Attribute> more) {
   for (Attribute& attribute : more) {
-    const auto same_name = [&](const Attribute& other) {
-      return in_upper_case(other.name) == in_upper_case(attribute.name);
-    };
+    const auto same_name = [&](const Attribute& other) { return orv::equal_in_upper_case(other.name, attribute.name); };
     if (std::ranges::any_of(attributes, same_name))
       throw DescriptionError(name + "." + attribute.name, "the attribute is defined twice");
     check_place(*this, attribute);
@@ -165,7 +161,7 @@ ClassDefinition& Classes::define(std::string name, orv_tCid cid, std::size_t siz
   if (!is_class_identity(cid)) throw DescriptionError(name, "not a valid class identity");
   if (const ClassDefinition* other = find(cid)) throw DescriptionError(name, "its identity is that of " + other->name);
   for (const auto& [other_cid, other] : classes_) {
-    if (in_upper_case(other.name) == in_upper_case(name))
+    if (orv::equal_in_upper_case(other.name, name))
       throw DescriptionError(name, "its name is that of class " + other.name);
   }
 
@@ -182,13 +178,13 @@ void Classes::define_type(TypeDefinition type) {
   for (auto value = type.values.begin(); value != type.values.end(); ++value) {
     const std::string& value_name = value->first;
     if (!is_valid_segment(value_name)) throw DescriptionError(type.name + "." + value_name, "not a valid value name");
-    const auto same_name = [&](const auto& other) { return in_upper_case(other.first) == in_upper_case(value_name); };
+    const auto same_name = [&](const auto& other) { return orv::equal_in_upper_case(other.first, value_name); };
     if (std::any_of(type.values.begin(), value, same_name))
       throw DescriptionError(type.name + "." + value_name, "the value is defined twice");
   }
   for (const TypeDefinition& other : types_) {
     if (other.tid == type.tid) throw DescriptionError(type.name, "its identity is that of " + other.name);
-    if (in_upper_case(other.name) == in_upper_case(type.name))
+    if (orv::equal_in_upper_case(other.name, type.name))
       throw DescriptionError(type.name, "its name is that of type " + other.name);
   }
   types_.push_back(std::move(type));

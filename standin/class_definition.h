@@ -41,6 +41,9 @@ bool is_valid_segment(const std::string& name);
 /// `name` as names are compared, which is without regard to case.
 std::string in_upper_case(std::string name);
 
+/// The flags of the classes whose objects the I/O serves as agents, racks or cards; a subclass inherits them.
+inline constexpr orv_mClassDef kIoKinds = orv_mClassDef_IOAgent | orv_mClassDef_IORack | orv_mClassDef_IOCard;
+
 /// The base type of a C++ type; 0 for a record that is none.
 template <class T>
 constexpr orv_tTid kTypeOf = std::is_enum_v<T> ? orv_tTid{orv_eType_Enum} : 0;

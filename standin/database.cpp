@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/str.h"
 #include "base/text.h"
 #include "classes/areas.h"
 #include "db/vol.h"
@@ -19,8 +20,6 @@ constexpr lck_eLock kNamedLocks[] = {lck_eLock_Time, lck_eLock_Str, lck_eLock_RU
 
 /// Roughly what the real-time pool needs for an object beyond its body: its header there, and a signal's area elements.
 constexpr orv_tUInt32 kBodyOverhead = 32;
-
-constexpr orv_mClassDef kIoKinds = orv_mClassDef_IOAgent | orv_mClassDef_IORack | orv_mClassDef_IOCard;
 
 struct LoadedObject {
   gdb_sVolume* volume;
@@ -159,7 +158,7 @@ void load(const Description& description, const std::vector<Volume*>& volumes) {
 /// identities name, only now.
 void refuse_class_volume_names(const std::deque<Volume>& class_volumes, Description& description) {
   for (const Volume& volume : description.volumes()) {
-    const auto same_name = [&](const Volume& other) { return in_upper_case(other.name) == in_upper_case(volume.name); };
+    const auto same_name = [&](const Volume& other) { return orv::equal_in_upper_case(other.name, volume.name); };
     if (const auto other = std::ranges::find_if(class_volumes, same_name); other != class_volumes.end())
       throw DescriptionError(volume.name, "its name is that of class volume " + other->name);
   }

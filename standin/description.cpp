@@ -5,6 +5,7 @@
 
 #include "base/cdh.h"
 #include "base/name_parser.h"
+#include "base/str.h"
 #include "base/text.h"
 #include "io/signal_kinds.h"
 
@@ -63,7 +64,7 @@ void Description::add_any_volume(std::string name, orv_tVid vid, orv_tCid cid) {
   if (!is_valid_segment(name)) throw DescriptionError(name, "not a valid volume name");
   if (vid == 0 || vid >> 24 != 0 || cdh_IsClassVolume(vid)) throw DescriptionError(name, "not a valid volume identity");
   for (const Volume& other : volumes_) {
-    if (other.vid == vid || in_upper_case(other.name) == in_upper_case(name))
+    if (other.vid == vid || orv::equal_in_upper_case(other.name, name))
       throw DescriptionError(name, "its name or identity is that of volume " + other.name);
   }
   volumes_.emplace_back(std::move(name), vid, cid).last_index = kLastReservedIndex;
@@ -167,9 +168,9 @@ Volume& Description::volume_of(std::string_view name) {
   const std::size_t colon = name.find(':');
   if (colon == std::string_view::npos) return volumes_.front();
 
-  const std::string wanted = in_upper_case(std::string(name.substr(0, colon)));
-  const auto found =
-      std::ranges::find_if(volumes_, [&](const Volume& volume) { return in_upper_case(volume.name) == wanted; });
+  const std::string_view wanted = name.substr(0, colon);
+  const auto found = std::ranges::find_if(
+      volumes_, [&](const Volume& volume) { return orv::equal_in_upper_case(volume.name, wanted); });
   if (found == volumes_.end()) throw DescriptionError(name, "its volume is not described");
   return *found;
 }

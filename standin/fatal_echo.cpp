@@ -9,17 +9,13 @@ void print_fatal_line(std::string_view line) {
   std::fflush(stderr);
 }
 
-FatalEcho::FatalEcho() : next_(orv::log_target.exchange(*this)) {}
-
-FatalEcho::~FatalEcho() { orv::log_target.exchange(next_); }
-
-void FatalEcho::open() { next_.open(); }
+void FatalEcho::open() { next().open(); }
 
 void FatalEcho::send_line(std::string_view line, char severity, orv_tStatus sts, errh_eAnix anix) {
   if (severity == 'F') print_fatal_line(line);
-  next_.send_line(line, severity, sts, anix);
+  next().send_line(line, severity, sts, anix);
 }
 
-void FatalEcho::send_status(orv_tStatus sts, errh_eAnix anix) { next_.send_status(sts, anix); }
+void FatalEcho::send_status(orv_tStatus sts, errh_eAnix anix) { next().send_status(sts, anix); }
 
 }  // namespace standin

@@ -14,17 +14,14 @@ void print_fatal_line(std::string_view line);
 /// process may end before its log reader has read them.
 class FatalEcho final : public orv::LogTarget {
  public:
-  FatalEcho();
-  FatalEcho(const FatalEcho&) = delete;
-  FatalEcho& operator=(const FatalEcho&) = delete;
-  ~FatalEcho();
-
   void open() override;
   void send_line(std::string_view line, char severity, orv_tStatus sts, errh_eAnix anix) override;
   void send_status(orv_tStatus sts, errh_eAnix anix) override;
 
  private:
-  orv::LogTarget& next_;
+  orv::LogTarget& next() const { return in_use_.previous(); }
+
+  const orv::Replacement<orv::LogTarget> in_use_{orv::log_target, *this};
 };
 
 }  // namespace standin

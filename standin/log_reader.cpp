@@ -22,10 +22,6 @@ namespace {
 /// user's.
 constexpr long kDepths[] = {128, 32, 10, 4};
 
-/// Where the header of a line holds the process id: after the letter, the name and their blanks.
-constexpr std::size_t kPidColumn = 19;
-constexpr std::size_t kPidWidth = 8;
-
 /// The process that holds the lock on the open `queue`, as the system lists it, or 0.
 pid_t holder_of(const orv::Descriptor& queue) {
   struct stat status {};
@@ -94,7 +90,8 @@ BusTaken::BusTaken(const std::string& bus, pid_t holder) : std::runtime_error(ta
 std::string LogMessage::text() const { return line.substr(std::min(line.size(), orv::kLogHeaderLength)); }
 
 pid_t LogMessage::pid() const {
-  return line.size() < kPidColumn + kPidWidth ? 0 : std::atoi(line.substr(kPidColumn, kPidWidth).c_str());
+  constexpr std::size_t kEnd = orv::kLogPidColumn + orv::kLogPidWidth;
+  return line.size() < kEnd ? 0 : std::atoi(line.substr(orv::kLogPidColumn, orv::kLogPidWidth).c_str());
 }
 
 LogReader::LogReader(Handler handler)

@@ -20,6 +20,12 @@ void clear(mvol_sAttribute& attribute) {
   attribute.name_is_cut = false;
 }
 
+// The two spans cleared above end at the name, so every other field but its flag must lie before it.
+static_assert(offsetof(mvol_sAttribute, aix) < offsetof(mvol_sAttribute, name) &&
+              offsetof(mvol_sAttribute, name_is_cut) == offsetof(mvol_sAttribute, name) + sizeof(orv_tOName) &&
+              sizeof(mvol_sAttribute) - offsetof(mvol_sAttribute, name_is_cut) - sizeof(bool) <
+                  alignof(mvol_sAttribute));
+
 }  // namespace
 
 gdb_sObject* touched(gdb_sObject* object) {

@@ -21,7 +21,7 @@ namespace {
 
 using Line = std::span<char, kLogLineSize>;
 
-constexpr int kNameColumns = 16;
+constexpr int kNameColumns = kLogNameColumns;
 
 char process_name[kNameColumns];
 std::atomic<errh_eAnix> errh_anix = errh_eNAnix;
@@ -99,10 +99,10 @@ void write_full_header(Line line, char severity) {
 
   format_text(line,
               "%c %-*.*s"
-              " %8d "
+              " %*d "
               "%02d-%02d-%02d %02d:%02d:%02d.%02d ",
-              severity, kNameColumns, kNameColumns, process_name, getpid(), local.tm_year % 100, local.tm_mon + 1,
-              local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+              severity, kNameColumns, kNameColumns, process_name, kLogPidWidth, getpid(), local.tm_year % 100,
+              local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
               static_cast<int>(now.tv_nsec / kNanosPerHundredth));
 }
 

@@ -31,6 +31,11 @@ inline constexpr std::size_t kMaxLogMessageSize = 255;
 /// The length of "I orv_plc              1234 26-12-21 04:47:26.13 ", which stands before the text of a line.
 inline constexpr std::size_t kLogHeaderLength = 49;
 
+/// The header's columns: the severity, the process's name, and its process id right-aligned.
+inline constexpr int kLogNameColumns = 16;
+inline constexpr std::size_t kLogPidColumn = 2 + kLogNameColumns + 1;
+inline constexpr int kLogPidWidth = 8;
+
 /// The name of the POSIX message queue of the node that `ORV_BUS_ID` names.
 std::string log_queue_name();
 

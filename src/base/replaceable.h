@@ -35,6 +35,9 @@ class Replacement {
   Replacement& operator=(const Replacement&) = delete;
   ~Replacement() { slot_.exchange(previous_); }
 
+  /// The implementation that was in use before, and will be again.
+  Interface& previous() const { return previous_; }
+
  private:
   Replaceable<Interface>& slot_;
   Interface& previous_;

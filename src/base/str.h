@@ -1,7 +1,9 @@
 // Case mapping, comparison, cutting and trimming of terminated Latin-1 texts, whatever the locale.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 namespace orv {
 
@@ -18,6 +20,11 @@ constexpr char to_upper(char c) {
   const auto byte = static_cast<unsigned char>(c);
   const bool lower = (byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE);
   return lower ? static_cast<char>(byte - ('a' - 'A')) : c;
+}
+
+/// Whether `a` and `b` are the same text once each is raised with `to_upper`, as names are compared. Allocates nothing.
+constexpr bool equal_in_upper_case(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, {}, to_upper, to_upper);
 }
 
 /// Blank, tab, newline, vertical tab, form feed or carriage return.

@@ -1,6 +1,7 @@
 #include "base/str.h"
 
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,22 @@ TEST(Texts, CompareWithoutTheCaseBit) {
   for (const auto& c : cases) EXPECT_EQ(str_NoCaseStrcmp(c.s, c.t), c.order) << c.s << ' ' << c.t;
   EXPECT_EQ(str_NoCaseStrncmp("abc", "ABD", 2), 0);
   EXPECT_EQ(str_NoCaseStrncmp("abc", "ABD", 3), -1);
+}
+
+TEST(Texts, AreTheSameNameWhenAlikeInUpperCase) {
+  const struct {
+    std::string_view a;
+    std::string_view b;
+    bool same;
+  } cases[] = {
+      {"Tank-Level", "TANK-level", true},
+      {"\xE9t\xE9", "\xC9T\xC9", true},
+      {"", "", true},
+      {"@", "`", false},
+      {"\xFF", "\xDF", false},
+      {"Level", "Levels", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(orv::equal_in_upper_case(c.a, c.b), c.same) << c.a << ' ' << c.b;
 }
 
 TEST(Texts, CopyOntoThemselves) {

@@ -1,8 +1,6 @@
 // The fixture that every test of shared memory, queues or files derives from.
 #pragma once
 
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <string>
 
@@ -11,13 +9,6 @@
 #include "standin/environment.h"
 
 namespace test {
-
-/// The log queues of all nodes of a user count against one limit of bytes, which a suite that runs in parallel would
-/// exhaust. Lifted where the system allows it, for the test and the processes that it starts.
-inline bool lift_queue_byte_limit() {
-  const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
-  return setrlimit(RLIMIT_MSGQUEUE, &unlimited) == 0;
-}
 
 /// Gives a test its own `TMPDIR` and `ORV_BUS_ID`, and its own IPC namespace where the system allows one. With or
 /// without the namespace, all that is anchored in the directory goes with the test.
@@ -32,7 +23,6 @@ class IsolatedTest : public testing::Test {
   bool has_ipc_namespace() const { return has_ipc_namespace_; }
 
  private:
-  bool has_queue_room_ = lift_queue_byte_limit();
   bool has_ipc_namespace_ = standin::enter_private_ipc_namespace();
   standin::PrivateDirectory directory_;
 };
