@@ -1,7 +1,7 @@
 // What the pump's program and its node agree on: the objects that the program binds.
 #pragma once
 
-#include "classes/plc.h"
+#include "base/types.h"
 
 namespace pump {
 

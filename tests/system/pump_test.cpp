@@ -51,9 +51,9 @@ TEST_F(Pump, RunsOnALowLevelAndStopsOnAHighOne) {
   ASSERT_EQ(write_level("90"), 0);
   EXPECT_TRUE(eventually([&] { return poll().find("[0]: \t0\n") != std::string::npos; })) << poll();
   const int stopped_at = run_time(poll());
-  ASSERT_EQ(write_level("50"), 0);  // Between the limits it stays off, and counts no time.
-  EXPECT_THAT(poll(), testing::HasSubstr("[0]: \t0\n"));
-  EXPECT_EQ(run_time(poll()), stopped_at);
+  ASSERT_EQ(write_level("10"), 0);
+  EXPECT_TRUE(eventually([&] { return run_time(poll()) > stopped_at; }, ChildProcess::kPatience)) << poll();
+  EXPECT_THAT(poll(), testing::HasSubstr("[0]: \t1\n"));
 
   node.signal(SIGINT);
   EXPECT_EQ(node.wait(), 0) << node.output();
