@@ -8,7 +8,7 @@
 namespace pump {
 
 /// Adds the time since the last scan to `seconds`, which holds whole ones; `part` keeps the rest for the next scan.
-/// That time is the thread's period, or longer after a late scan or a halt.
+/// That time is the thread's period, or longer after a late scan.
 inline void count_run_time(orv_tInt32& seconds, double& part, const plc_sThread& thread) {
   part += thread.ActualScanTime;
   const double whole = std::floor(part);
