@@ -77,10 +77,10 @@ void show_state() {
 }
 
 void show_commands(std::uint16_t port) {
-  std::printf("Read level, pump and set-point:  mbpoll -1 -0 -a %d -p %d -r 0 -c %d 127.0.0.1\n", tank::kPanelUnit,
-              port, tank::kPanelRegisters);
-  std::printf("Change the set-point (10 to 90): mbpoll -1 -0 -a %d -p %d -r %d 127.0.0.1 70\n", tank::kPanelUnit, port,
-              tank::kSetPointRegister);
+  std::printf("Read level, pump, set-point, level known: mbpoll -1 -0 -a %d -p %d -r 0 -c %d 127.0.0.1\n",
+              tank::kPanelUnit, port, tank::kPanelRegisters);
+  std::printf("Change the set-point (10 to 90):          mbpoll -1 -0 -a %d -p %d -r %d 127.0.0.1 70\n",
+              tank::kPanelUnit, port, tank::kSetPointRegister);
 }
 
 /// The PLC would wait for the port for more than a minute.

@@ -22,6 +22,7 @@ inline constexpr orv_tOid kShownLevel{20, kVolume};
 inline constexpr orv_tOid kShownPump{21, kVolume};
 inline constexpr orv_tOid kShownSetPoint{22, kVolume};
 inline constexpr orv_tOid kWantedSetPoint{23, kVolume};
+inline constexpr orv_tOid kShownLevelIsKnown{24, kVolume};  ///< 0 while the level shown may be old.
 
 // The tank's Modbus device, as a slave of the PLC, and the module that reads its level and writes its pump.
 inline constexpr orv_tOid kDevice{30, kVolume};

@@ -104,6 +104,7 @@ void describe_panel(Description& plant, std::uint16_t port) {
   show("Level", kShownLevel);
   show("Pump", kShownPump);
   show("SetPoint", kShownSetPoint);
+  show("LevelIsKnown", kShownLevelIsKnown);
 
   const auto wanted = plant.add<orv_sClass_Ii>("Panel-Wanted", {.oix = kWantedSetPoint.oix});
   add_channel<orv_sClass_ChanIi>(plant, "Node-Server-Panel-Wanted", orv_eDataRepEnum_UInt16, wanted);

@@ -87,7 +87,7 @@ void* exec(int, plc_sThread* tp) {
 namespace field {
 
 const orv_sClass_Modbus_TCP_Slave* device;
-orv_sClass_Modbus_ModuleReadWrite* io;
+const orv_sClass_Modbus_ModuleReadWrite* io;
 orv_tBoolean* level_is_known;
 bool bound;
 
@@ -105,11 +105,9 @@ void* init(int type, plc_sThread* tp) {
 void* exec(int, plc_sThread*) {
   if (!bound) return nullptr;
 
-  // While the device is down the level is an old one. When it is up again, the level is read from the inputs that the
-  // driver has cleared meanwhile, until the first answer comes: till then the read request shows as not answered.
-  const bool is_up = device->Status == MB__NORMAL;
-  if (!is_up) io->Read.Status = orv_eModbusModule_StatusEnum_StatusUnknown;
-  *level_is_known = is_up && io->Read.Status == orv_eModbusModule_StatusEnum_OK;
+  // While the device is down the level is an old one, and once it is up again the read request shows as not answered
+  // until the first answer comes.
+  *level_is_known = device->Status == MB__NORMAL && io->Read.Status == orv_eModbusModule_StatusEnum_OK;
   return nullptr;
 }
 
@@ -118,23 +116,28 @@ void* exec(int, plc_sThread*) {
 namespace panel {
 
 const orv_tFloat32* level;
+const orv_tBoolean* level_is_known;
 const orv_tBoolean* pump;
 const orv_tInt32* wanted;
 orv_tFloat32* set_point;
 orv_tInt32* shown_level;
+orv_tInt32* shown_level_is_known;
 orv_tInt32* shown_pump;
 orv_tInt32* shown_set_point;
 bool bound;
 
 void* init(int type, plc_sThread* tp) {
   if (type == 2) {
-    bound = bind({row(level, kLevel, orv_eClass_Ai, plc_eUse_Read), row(pump, kPump, orv_eClass_Do, plc_eUse_Read),
-                  row(wanted, kWantedSetPoint, orv_eClass_Ii, plc_eUse_Read),
-                  row(set_point, kSetPoint, orv_eClass_Av, plc_eUse_Write),
-                  row(shown_level, kShownLevel, orv_eClass_Io, plc_eUse_Write),
-                  row(shown_pump, kShownPump, orv_eClass_Io, plc_eUse_Write),
-                  row(shown_set_point, kShownSetPoint, orv_eClass_Io, plc_eUse_Write)},
-                 tp);
+    bound = bind(
+        {row(level, kLevel, orv_eClass_Ai, plc_eUse_Read),
+         row(level_is_known, kLevelIsKnown, orv_eClass_Dv, plc_eUse_Read),
+         row(pump, kPump, orv_eClass_Do, plc_eUse_Read), row(wanted, kWantedSetPoint, orv_eClass_Ii, plc_eUse_Read),
+         row(set_point, kSetPoint, orv_eClass_Av, plc_eUse_Write),
+         row(shown_level, kShownLevel, orv_eClass_Io, plc_eUse_Write),
+         row(shown_level_is_known, kShownLevelIsKnown, orv_eClass_Io, plc_eUse_Write),
+         row(shown_pump, kShownPump, orv_eClass_Io, plc_eUse_Write),
+         row(shown_set_point, kShownSetPoint, orv_eClass_Io, plc_eUse_Write)},
+        tp);
   }
   return nullptr;
 }
@@ -147,6 +150,7 @@ void* exec(int, plc_sThread*) {
   if (candidate >= kTolerance && candidate <= 100 - kTolerance) *set_point = candidate;
 
   *shown_level = std::lround(*level);
+  *shown_level_is_known = *level_is_known;
   *shown_pump = *pump;
   *shown_set_point = std::lround(*set_point);
   return nullptr;

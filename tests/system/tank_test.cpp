@@ -100,6 +100,27 @@ TEST_F(Tank, FollowsTheSetPointThatItsPrintedCommandWrites) {
   EXPECT_EQ(node.wait(), 0) << node.output();
 }
 
+TEST_F(Tank, TellsItsModbusClientsWhileTheLevelMayBeOld) {
+  ChildProcess node = start();
+  ASSERT_TRUE(node.prints("pump on")) << node.output();
+  const pid_t device = child_of(node.pid(), "tank_device");
+  ASSERT_NE(device, 0);
+  const auto shows = [&](const char* known) {
+    const auto registers = [&] { return run_program({"sh", "-c", command(node, "Read")}).output; };
+    return eventually([&] { return registers().find(known) != std::string::npos; });
+  };
+  EXPECT_TRUE(shows("[3]: \t1\n"));
+
+  kill(device, SIGSTOP);
+  const bool is_unknown = shows("[3]: \t0\n");
+  kill(device, SIGCONT);
+  EXPECT_TRUE(is_unknown) << node.output();
+  EXPECT_TRUE(shows("[3]: \t1\n")) << node.output();
+
+  node.signal(SIGINT);
+  EXPECT_EQ(node.wait(), 0) << node.output();
+}
+
 TEST_F(Tank, KeepsItsControlPeriodAndStopsThePumpWhileItsDeviceStalls) {
   ChildProcess node = start();
   ASSERT_TRUE(node.prints("pump on")) << node.output();

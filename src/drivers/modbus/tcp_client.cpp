@@ -32,7 +32,8 @@ constexpr float kDefaultMaxTimeout = 2;
 constexpr std::size_t kShortestAnswer = sizeof(mbap_header) + sizeof(rsp_fault);
 constexpr std::size_t kLongestAnswer = 260;
 
-/// Enough to empty the socket, and an end to the pass when a device never stops sending.
+/// Enough to empty the socket, and an end to the pass when a device never stops sending: waits while nothing is
+/// expected, and frames that answer no waiting request.
 constexpr int kMostUnexpectedReceives = 16;
 
 struct io_sAgentLocal {
@@ -106,7 +107,8 @@ bool connect_slave(io_sRackLocal& local, const io_sRack& rack) {
   return true;
 }
 
-/// Nothing of this connection is left for the next one to complete or to answer.
+/// Nothing of this connection is left for the next one to complete or to answer, and no request vouches for the
+/// inputs until it is answered again.
 void disconnect(io_sRackLocal& local, const io_sRack& rack, orv_tStatus status) {
   io::body_of<Slave>(rack).Status = status;
   local.s.close();
@@ -115,7 +117,10 @@ void disconnect(io_sRackLocal& local, const io_sRack& rack, orv_tStatus status) 
   local.timeout_time.reset();
 
   for (const io_sCard& card : io::cards(rack)) {
-    for (io_sCardLocalMsg& msg : requests_of(card)) msg.trans_id.reset();
+    for (io_sCardLocalMsg& msg : requests_of(card)) {
+      msg.trans_id.reset();
+      msg.description->Status = orv_eModbusModule_StatusEnum_StatusUnknown;
+    }
   }
 }
 
@@ -167,26 +172,36 @@ bool can_begin_answer(const mbap_header& head) {
   return head.proto_id == 0 && head.frame_size() >= kShortestAnswer && head.frame_size() <= kLongestAnswer;
 }
 
-/// Delivers the whole frames among the bytes received. False at one that is invalid.
-bool take_answers(io_sRackLocal& local, const io_sRack& rack, Slave& slave) {
+/// Delivers the whole frames among the bytes received. Gives how many of them answered no waiting request, or nothing
+/// at one that is invalid.
+std::optional<int> take_answers(io_sRackLocal& local, const io_sRack& rack, Slave& slave) {
+  int unanswered = 0;
   while (const std::optional<mbap_header> head = local.received.head()) {
-    if (!can_begin_answer(*head)) return false;
+    if (!can_begin_answer(*head)) return std::nullopt;
 
     const std::optional<ByteView> pdu = local.received.take_pdu();
     if (!pdu) break;
     const std::optional<Answer> answer = parse_answer(*pdu);
-    if (!answer) return false;
+    if (!answer) return std::nullopt;
+
+    ++slave.RX_packets;
+    const io_sCardLocalMsg* msg = take_request(rack, head->trans_id);
+    if (msg == nullptr) {
+      // A device that answers with other identifiers, or only late, is not answering: the wait goes on.
+      ++unanswered;
+      continue;
+    }
 
     local.msgs_lost = 0;
     local.timeout_time.reset();
     --local.expected_msgs;
-    ++slave.RX_packets;
-    if (const io_sCardLocalMsg* msg = take_request(rack, head->trans_id)) deliver(*answer, *msg);
+    deliver(*answer, *msg);
   }
-  return true;
+  return unanswered;
 }
 
-void receive(io_sRackLocal& local, const io_sRack& rack, Slave& slave) {
+/// Gives how many frames came that answered no waiting request.
+int receive(io_sRackLocal& local, const io_sRack& rack, Slave& slave) {
   const drivers::Transfer got = local.s.receive(local.received.room());
   local.received.add(got.size);
 
@@ -194,9 +209,12 @@ void receive(io_sRackLocal& local, const io_sRack& rack, Slave& slave) {
     give_up(local, rack, MB__CONNLOST, "Error reading data. Connection lost to modbus slave, %s");
   } else if (got.ended()) {
     give_up(local, rack, MB__CONNDOWN, "Error reading data. Connection down to modbus slave, %s");
-  } else if (!take_answers(local, rack, slave)) {
+  } else if (const std::optional<int> unanswered = take_answers(local, rack, slave)) {
+    return *unanswered;
+  } else {
     give_up(local, rack, MB__CONNDOWN, "Invalid Modbus packet. Connection down to modbus slave, %s");
   }
+  return 0;
 }
 
 void miss_answer(io_sRackLocal& local, const io_sRack& rack, const Slave& slave) {
@@ -212,18 +230,21 @@ void miss_answer(io_sRackLocal& local, const io_sRack& rack, const Slave& slave)
 
 /// Waits for the answers that are expected, and takes any others that have come. The outcome is in `Status`.
 void mb_recv_data(io_sRackLocal& local, const io_sRack& rack, Slave& slave) {
-  for (int unexpected = 0; local.s && unexpected < kMostUnexpectedReceives;) {
+  for (int unexpected = 0; local.s;) {
     const bool is_expected = local.expected_msgs > 0;
+    const bool may_wait = unexpected < kMostUnexpectedReceives;
     if (!is_expected) ++unexpected;
 
-    const Readiness readiness = local.s.wait_readable(milliseconds(is_expected ? slave.ResponseTime : 0));
+    // A device that keeps sending what no request waits for ends the pass as a silent one does.
+    const Readiness readiness =
+        may_wait ? local.s.wait_readable(milliseconds(is_expected ? slave.ResponseTime : 0)) : Readiness::kTimeout;
     if (readiness == Readiness::kTimeout) {
       if (is_expected) miss_answer(local, rack, slave);
       return;
     }
 
     if (readiness == Readiness::kReady) {
-      receive(local, rack, slave);
+      unexpected += receive(local, rack, slave);
     } else {
       give_up(local, rack, MB__CONNLOST, "Socket Error. Connection lost to modbus slave, %s");
     }

@@ -1,4 +1,6 @@
 // The TCP client against a device that the test plays itself, between the scans.
+#include <functional>
+
 #include "tests/drivers/modbus/modbus_test.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/heap_shortage.h"
@@ -132,6 +134,82 @@ TEST_F(TcpClient, DropsAnswersThatNoRequestWaitsFor) {
   EXPECT_EQ(b.value(), 0);
 }
 
+// A gateway that mixes up identifiers, or a device that only ever answers the request before, must not keep the last
+// real answer's values standing for ever.
+TEST_F(TcpClient, DeviceThatAnswersNoWaitingRequestGoesDownAsASilentOneDoes) {
+  const struct {
+    const char* device;
+    bool is_late;  ///< Each answer has the identifier of the request before, else one that no request has.
+  } cases[] = {{"answers with another identifier", false}, {"answers each request late", true}};
+  connect();
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    Bytes last = request(first);
+    answer(joined(last, hex("00 00 00 05 01 03 02 00 07")));
+    ASSERT_EQ(first->Status, orv_eModbusModule_StatusEnum_OK);
+    log.clear();
+
+    for (int round = 0; round < 3; ++round, clock.advance(1s)) {
+      const Bytes id = request(first);
+      answer(joined(c.is_late ? last : hex("7f 00"), hex("00 00 00 05 01 03 02 00 08")));
+      last = id;
+    }
+    EXPECT_EQ(slave->Status, MB__NORMAL);
+    request(first);
+    EXPECT_EQ(slave->Status, MB__CONNDOWN);
+    EXPECT_THAT(log.lines(),
+                testing::ElementsAre("E Data expected but timeout. Connection down to modbus slave, Plant:Node-M-S"));
+    EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
+    EXPECT_EQ(a.value(), 7);
+    reconnect();
+  }
+}
+
+// Until then the inputs hold what the driver cleared, or what came before the loss.
+TEST_F(TcpClient, RequestsShowNoAnswerFromALostConnectionToTheirNextAnswer) {
+  const struct {
+    const char* loss;
+    std::function<void()> lose;
+  } cases[] = {
+      {"the device hangs up", [&] { device.close(); }},
+      {"the device resets it",
+       [&] {
+         first->SendOp = true;
+         scan();
+         ASSERT_EQ(device.wait_readable(kPatience), Readiness::kReady);
+         device.close();  // With the request unread.
+       }},
+      {"an invalid frame", [&] { device.send(hex("00 05 00 00 00 00 01")); }},
+      {"an order to disconnect", [&] { slave->DisableSlave = orv_eModbus_DisableEnum_Disconnect; }},
+  };
+  connect();
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loss);
+    const Bytes to_first = request(first);
+    const Bytes to_second = request(second);
+    answer(joined(joined(to_first, hex("00 00 00 05 01 03 02 00 07")),
+                  joined(to_second, hex("00 00 00 05 01 03 02 00 09"))),
+           2);
+    ASSERT_EQ(first->Status, orv_eModbusModule_StatusEnum_OK);
+    ASSERT_EQ(second->Status, orv_eModbusModule_StatusEnum_OK);
+
+    c.lose();
+    ASSERT_TRUE(scan_until([&] { return slave->Status != MB__NORMAL; }));
+    EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
+    EXPECT_EQ(second->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
+
+    slave->DisableSlave = orv_eModbus_DisableEnum_No;
+    reconnect();
+    scan();
+    EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
+    answer(joined(request(first), hex("00 00 00 05 01 03 02 00 08")));
+    EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_OK);
+    EXPECT_EQ(second->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
+  }
+}
+
 TEST_F(TcpClient, IdentifierBelongsToItsLatestRequestAfterTheWrap) {
   connect();
   ASSERT_EQ(request(first), hex("00 01"));
@@ -174,6 +252,15 @@ TEST_F(TcpClient, DeviceThatNeverStopsSendingDoesNotHoldTheScan) {
   const orv_tUInt32 before = slave->RX_packets;
   scan();
   EXPECT_LT(slave->RX_packets - before, 10'000);
+
+  // Nor while a request waits among frames that answer none, which leave the slave to go down as a silent one does.
+  slave->ResponseTime = 1000;
+  first->Continous = orv_eYesNoEnum_Yes;
+  scan();
+  EXPECT_EQ(slave->Status, MB__NORMAL);
+  clock.advance(2s + 1ms);
+  scan();
+  EXPECT_EQ(slave->Status, MB__CONNDOWN);
 }
 
 TEST_F(TcpClient, SilenceBringsTheSlaveDownAndThenClearsItsInputs) {
