@@ -114,14 +114,12 @@ void Handshake::start() {
 
 void Handshake::stop() {
   require(Stage::kStop, "stop");
-  stage_ = Stage::kInitialise;
   order(kStop, kStopped, "stop");
   await_exits();
 }
 
 void Handshake::terminate() {
   require(Stage::kStop, "terminate");
-  stage_ = Stage::kInitialise;
   qcom_SignalOr(nullptr, &qcom_cQini, kTerminate);
   await_exits();
 }

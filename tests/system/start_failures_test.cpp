@@ -71,6 +71,25 @@ TEST_F(StartFailure, AHandshakeThatGivesUpNamesTheThreadsThatHaveNotAnswered) {
   }
 }
 
+TEST_F(StartFailure, AStopOrATerminateThatFailsCanBeGivenAgain) {
+  describe_counting();
+  load();
+  standin::Handshake impatient(node->node(), 3s);
+  const pid_t plc = impatient.launch(counting_plc(), "Plc").pid();
+  impatient.initialise();
+  impatient.start();
+  kill(plc, SIGSTOP);
+
+  EXPECT_THROW(impatient.stop(), std::runtime_error);
+  EXPECT_TRUE(impatient.is_running());
+  EXPECT_THROW(impatient.terminate(), std::runtime_error);
+  EXPECT_TRUE(impatient.is_running());
+
+  kill(plc, SIGCONT);
+  EXPECT_NO_THROW(impatient.terminate());
+  EXPECT_FALSE(impatient.is_running());
+}
+
 TEST_F(StartFailure, AnOrderOutOfTurnIsRefusedAtOnce) {
   describe_counting();
   load();
