@@ -69,7 +69,7 @@ PlcNode::PlcNode(Description& description, LogReader::Handler on_line, Options o
       log_([this, on_line = std::move(on_line)](const LogMessage& message) { handle(message, on_line); }),
       node_(description, true),
       io_handler_(start_signals()),
-      handshake_(node_, Handshake::kPatience, [this] { return wait_for_stop(std::chrono::milliseconds(0)); }) {
+      handshake_(node_, std::nullopt, [this] { return wait_for_stop(std::chrono::milliseconds(0)); }) {
   body_ = &*description.node();
   free_sections_.bus_lock.reset();
 
