@@ -28,7 +28,8 @@ inline constexpr std::chrono::seconds kRestOfAStart{20};
 /// Processes that are left are killed with the object.
 ///
 /// The orders come in turn: initialise, start, then stop or terminate, since a process that waits for one obeys no
-/// other. One out of turn throws a `std::logic_error` at once, and changes nothing.
+/// other. One out of turn throws a `std::logic_error` at once, and changes nothing. One that throws leaves them waiting
+/// for it still, so that a stop or a terminate that has failed can be given again.
 class Handshake {
  public:
   /// The default outwaits the longest Init of a driver, with room for the rest of a start.
