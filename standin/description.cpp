@@ -140,6 +140,11 @@ ObjectRow& Description::place(std::string_view name, orv_tOix oix, orv_tCid cid)
   if (std::ranges::count(path, '-') >= orv::kMaxObjectSegments)
     throw DescriptionError(name, "a name has " + std::to_string(orv::kMaxObjectSegments) +
                                      " segments at most, and no name would reach it");
+  // A name in the root volume needs no volume in front.
+  const std::size_t shortest_name = &volume == &volumes_.front() ? path.size() : volume.name.size() + 1 + path.size();
+  if (shortest_name > orv::kMaxNameLength)
+    throw DescriptionError(
+        name, "a name has " + std::to_string(orv::kMaxNameLength) + " characters at most, and no name would reach it");
 
   std::string key = in_upper_case(volume.name + ":" + std::string(path));
   if (by_name_.contains(key)) throw DescriptionError(name, "the name is taken");

@@ -28,6 +28,8 @@ constexpr int kQueueLimit = 1024;
 
 constexpr std::string_view kDirectoryPrefix = "orvanta.";
 constexpr std::string_view kClaim = "claim";
+/// What a claim is called until it holds the bus identity and is locked.
+constexpr std::string_view kClaimDraft = "claim.new";
 
 void set_variable(const std::string& name, const char* value) {
   if (value != nullptr) {
@@ -45,7 +47,7 @@ fs::path parent_directory() {
 
 fs::path make_directory() {
   std::string name = (parent_directory() / kDirectoryPrefix).string().append("XXXXXX");
-  if (mkdtemp(name.data()) == nullptr) throw std::system_error(errno, std::generic_category(), name);
+  if (mkdtemp(name.data()) == nullptr) throw unusable_directory(errno, parent_directory().string());
   return name;
 }
 
@@ -96,24 +98,35 @@ void remove_directory(const fs::path& directory, const std::string& bus_id) {
   for (const fs::path& anchor : empty_files<fs::recursive_directory_iterator>(directory))
     orv::shm::remove_section(anchor.c_str());
 
-  const ScopedVariable own_bus("ORV_BUS_ID", bus_id.c_str());
-  remove_unheld_log_queue();
+  if (!bus_id.empty()) {
+    const ScopedVariable own_bus("ORV_BUS_ID", bus_id.c_str());
+    remove_unheld_log_queue();
+  }
 
   std::error_code ignored;
   fs::remove_all(directory, ignored);
 }
 
-/// A claim is a file that holds the node's bus identity. It is locked before it is written, and for as long as its
-/// owner lives.
+/// A claim is a file that holds the node's bus identity. It is locked before it gets its name, and for as long as its
+/// owner lives: one that is empty or cannot be read, and that nobody holds, is what a killed node has left all the
+/// same.
 void remove_if_abandoned(const fs::path& directory) {
   struct stat status {};
   if (lstat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) return;
 
-  std::string bus_id;
-  if (!(std::ifstream(directory / kClaim) >> bus_id)) return;
-
   const orv::Descriptor claim(open((directory / kClaim).c_str(), O_RDONLY | O_CLOEXEC));
-  if (claim && flock(claim.get(), LOCK_EX | LOCK_NB) == 0) remove_directory(directory, bus_id);
+  if (!claim || flock(claim.get(), LOCK_EX | LOCK_NB) != 0) return;
+
+  std::string bus_id;
+  std::ifstream(directory / kClaim) >> bus_id;
+  remove_directory(directory, bus_id);
+}
+
+/// False, with `errno` set, unless all of `text` has been written.
+bool write_text(const orv::Descriptor& file, const std::string& text) {
+  const ssize_t written = write(file.get(), text.data(), text.size());
+  if (written >= 0 && static_cast<std::size_t>(written) != text.size()) errno = ENOSPC;
+  return written >= 0 && static_cast<std::size_t>(written) == text.size();
 }
 
 /// Lets an ordinary user make the IPC namespace, and stay who they are.
@@ -156,9 +169,12 @@ void PrivateDirectory::select() const {
 }
 
 void PrivateDirectory::claim() {
+  const fs::path draft = path_ / kClaimDraft;
   const fs::path file = path_ / kClaim;
-  claim_.reset(open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600));
-  if (claim_ && flock(claim_.get(), LOCK_EX) == 0) std::ofstream(file) << bus_id_;
+  claim_.reset(open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!claim_ || flock(claim_.get(), LOCK_EX) != 0 || !write_text(claim_, bus_id_) ||
+      rename(draft.c_str(), file.c_str()) != 0)
+    throw std::system_error(errno, std::generic_category(), "cannot write " + file.string());
 }
 
 void remove_abandoned_directories() {
@@ -166,6 +182,12 @@ void remove_abandoned_directories() {
   for (fs::directory_iterator entry(parent_directory(), error), end; !error && entry != end; entry.increment(error)) {
     if (entry->path().filename().string().starts_with(kDirectoryPrefix)) remove_if_abandoned(entry->path());
   }
+}
+
+std::system_error unusable_directory(int error, const std::string& directory) {
+  const char* variable = std::getenv("TMPDIR");
+  const bool named = variable != nullptr && *variable != '\0';
+  return {error, std::generic_category(), named ? "TMPDIR " + directory : directory};
 }
 
 bool enter_private_ipc_namespace() {

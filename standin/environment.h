@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "base/descriptor.h"
 
@@ -27,7 +28,7 @@ class ScopedVariable {
 /// Makes a fresh directory under `TMPDIR` (else /tmp) and a bus identity that no other node has, and puts them into
 /// `TMPDIR` and `ORV_BUS_ID`, for this process and the ones it starts. In the process that made it, the object takes
 /// with it the directory, every segment and semaphore anchored there, and the bus's log queue unless a live reader
-/// holds it. Throws if the directory cannot be made.
+/// holds it. Throws `unusable_directory` if the directory cannot be made.
 class PrivateDirectory {
  public:
   PrivateDirectory();
@@ -41,7 +42,8 @@ class PrivateDirectory {
   /// Points the two variables at this directory again: for a process that starts several nodes.
   void select() const;
 
-  /// Marks the directory as one for `remove_abandoned_directories` to take, should this process be killed.
+  /// Marks the directory as one for `remove_abandoned_directories` to take, should this process be killed. Throws
+  /// `std::system_error`, "cannot write /tmp/orvanta.5XLFK4/claim: No space left on device", if it cannot.
   void claim();
 
  private:
@@ -52,6 +54,10 @@ class PrivateDirectory {
   ScopedVariable bus_variable_;
   orv::Descriptor claim_;
 };
+
+/// The refusal of `directory`, which `TMPDIR` names (else it is /tmp), for the `errno` value `error`:
+/// "TMPDIR /tmp/plant/: No such file or directory".
+std::system_error unusable_directory(int error, const std::string& directory);
 
 /// Removes the user's claimed directories under `TMPDIR` (else /tmp) whose process is gone, each as its object would
 /// have.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "access/gdh.h"
 #include "access/names.h"
@@ -12,6 +13,7 @@
 #include "base/text.h"
 #include "db/dl.h"
 #include "db/lock.h"
+#include "drivers/modbus/classes.h"
 #include "plc/init_flags.h"
 #include "standin/check.h"
 
@@ -59,6 +61,27 @@ std::string thread_names(orv_tOid process) {
   return names;
 }
 
+/// The most Modbus TCP servers, whose Init is the longest of a driver's, that the threads of one PlcProcess object
+/// have.
+int most_servers_of_one_process() {
+  std::vector<std::pair<orv_tOid, int>> servers_of_processes;
+  int most = 0;
+  orv_tOid server;
+  for (orv_tStatus walk = gdh_GetClassList(orv_eClass_Modbus_TCP_Server, &server); orv::ok(walk);
+       walk = gdh_GetNextObject(server, &server)) {
+    void* body = nullptr;
+    orv_tOid process;
+    if (orv::failed(gdh_ObjidToPointer(server, &body)) ||
+        orv::failed(gdh_GetParent(static_cast<orv_sClass_Modbus_TCP_Server*>(body)->ThreadObject, &process)))
+      continue;
+
+    auto counted = std::ranges::find(servers_of_processes, process, &std::pair<orv_tOid, int>::first);
+    if (counted == servers_of_processes.end()) counted = servers_of_processes.insert(counted, {process, 0});
+    most = std::max(most, ++counted->second);
+  }
+  return most;
+}
+
 std::string program_name(qcom_tBus bus, const std::string& object) {
   orv_tFileName name;
   orv::format_text(name, "plc_%04d_%s", bus, object.c_str());
@@ -75,8 +98,11 @@ constexpr std::string_view kUnasked = " before it was told to stop";
 
 }  // namespace
 
-Handshake::Handshake(Node& node, std::chrono::milliseconds patience, StopAsked stop_asked)
-    : node_(node), patience_(patience), stop_asked_(std::move(stop_asked)) {}
+Handshake::Handshake(Node& node, std::optional<std::chrono::milliseconds> patience, StopAsked stop_asked)
+    : node_(node),
+      patience_(patience.value_or(kPatience)),
+      patience_given_(patience.has_value()),
+      stop_asked_(std::move(stop_asked)) {}
 
 Handshake::~Handshake() { reset(); }
 
@@ -102,26 +128,24 @@ Subprocess& Handshake::launch(const std::filesystem::path& executable, const std
 
 void Handshake::initialise() {
   require(Stage::kInitialise, "initialise");
-  order(kInitialise, kInitialised, "initialise");
+  order(kInitialise, kInitialised, "initialise", patience_);
   stage_ = Stage::kStart;
 }
 
 void Handshake::start() {
   require(Stage::kStart, "start");
-  order(kStart, kRunning, "start");
+  order(kStart, kRunning, "start", patience_of_start());
   stage_ = Stage::kStop;
 }
 
 void Handshake::stop() {
   require(Stage::kStop, "stop");
-  stage_ = Stage::kInitialise;
-  order(kStop, kStopped, "stop");
+  order(kStop, kStopped, "stop", patience_);
   await_exits();
 }
 
 void Handshake::terminate() {
   require(Stage::kStop, "terminate");
-  stage_ = Stage::kInitialise;
   qcom_SignalOr(nullptr, &qcom_cQini, kTerminate);
   await_exits();
 }
@@ -160,7 +184,12 @@ void Handshake::require(Stage stage, const char* what) const {
     throw std::logic_error(std::string("no order to ") + what + " now: the PLC processes wait for " + awaited());
 }
 
-void Handshake::order(int flag, int answer, const char* what) {
+std::chrono::milliseconds Handshake::patience_of_start() const {
+  if (patience_given_) return patience_;
+  return std::max(most_servers_of_one_process(), 1) * kLongestDriverInit + kRestOfAStart;
+}
+
+void Handshake::order(int flag, int answer, const char* what, std::chrono::milliseconds patience) {
   // All processes set the same answer, so it is their own bits that tell who has.
   int own_bits = 0;
   for (const Launched& launched : current_) own_bits |= static_cast<int>(launched.own_bit);
@@ -168,7 +197,7 @@ void Handshake::order(int flag, int answer, const char* what) {
   qcom_SignalOr(nullptr, &qcom_cQini, flag);
 
   const int awaited = answer | own_bits;
-  const auto deadline = std::chrono::steady_clock::now() + patience_;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   while (std::chrono::steady_clock::now() < deadline) {
     qcom_WaitAnd(nullptr, &node_.messages().queue(), &qcom_cQini, awaited, kWaitSliceMilliseconds);
     const int flags = static_cast<int>(qcom_EventMask(nullptr, &qcom_cQini));
@@ -194,7 +223,7 @@ void Handshake::order(int flag, int answer, const char* what) {
   }
 
   char within[32];
-  std::snprintf(within, sizeof within, " within %g s", std::chrono::duration<double>(patience_).count());
+  std::snprintf(within, sizeof within, " within %g s", std::chrono::duration<double>(patience).count());
   give_up(awaited & ~static_cast<int>(qcom_EventMask(nullptr, &qcom_cQini)), what, within);
 }
 

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "standin/node.h"
 #include "standin/subprocess.h"
@@ -18,22 +19,28 @@ namespace standin {
 /// The longest that a driver's Init is documented to take: a Modbus TCP server tries a busy port ten times, 10 s apart.
 inline constexpr std::chrono::seconds kLongestDriverInit{100};
 
+/// What the rest of a start may take beside the Inits of the drivers.
+inline constexpr std::chrono::seconds kRestOfAStart{20};
+
 /// An order goes to all processes that have been launched, and returns when all have obeyed. If one ends instead, or
 /// the patience runs out, or a stop is asked for while the processes initialise or start, it throws a
 /// `std::runtime_error` that says so, and names the PlcThread objects of the processes that have not answered.
 /// Processes that are left are killed with the object.
 ///
 /// The orders come in turn: initialise, start, then stop or terminate, since a process that waits for one obeys no
-/// other. One out of turn throws a `std::logic_error` at once, and changes nothing.
+/// other. One out of turn throws a `std::logic_error` at once, and changes nothing. One that throws leaves them waiting
+/// for it still, so that a stop or a terminate that has failed can be given again.
 class Handshake {
  public:
   /// The default outwaits the longest Init of a driver, with room for the rest of a start.
-  static constexpr std::chrono::milliseconds kPatience = kLongestDriverInit + std::chrono::seconds(20);
+  static constexpr std::chrono::milliseconds kPatience = kLongestDriverInit + kRestOfAStart;
 
   /// Asked while an order to initialise or to start waits: true once a person has asked the node to stop.
   using StopAsked = std::function<bool()>;
 
-  explicit Handshake(Node& node, std::chrono::milliseconds patience = kPatience, StopAsked stop_asked = {});
+  /// Without a `patience` each order waits `kPatience`, but the order to start waits for as many of the longest Inits
+  /// as one PlcProcess object has Modbus TCP servers: its threads start their I/O one after another.
+  explicit Handshake(Node& node, std::optional<std::chrono::milliseconds> patience = {}, StopAsked stop_asked = {});
   Handshake(const Handshake&) = delete;
   Handshake& operator=(const Handshake&) = delete;
   ~Handshake();
@@ -62,6 +69,9 @@ class Handshake {
   /// True from a start that all have obeyed until a stop, a terminate or a reset.
   bool is_running() const { return stage_ == Stage::kStop; }
 
+  /// How long the order to start waits for the processes to answer.
+  std::chrono::milliseconds patience_of_start() const;
+
  private:
   /// The order that the processes since the last reset wait for.
   enum class Stage { kInitialise, kStart, kStop };
@@ -76,12 +86,13 @@ class Handshake {
   void require(Stage stage, const char* what) const;
   /// What the processes wait for now.
   const char* awaited() const;
-  void order(int flag, int answer, const char* what);
+  void order(int flag, int answer, const char* what, std::chrono::milliseconds patience);
   [[noreturn]] void give_up(int missing_bits, const char* what, const std::string& why) const;
   void await_exits();
 
   Node& node_;
   std::chrono::milliseconds patience_;
+  bool patience_given_;
   StopAsked stop_asked_;
   std::deque<Subprocess> processes_;
   std::vector<Launched> current_;  ///< Those since the last reset.

@@ -58,15 +58,28 @@ std::string taken_text(const std::string& bus, pid_t holder) {
   throw BusTaken(bus != nullptr ? bus : "", holder_of(queue));
 }
 
+/// True if `queue` is the one that `name` opens.
+bool is_named(const orv::Descriptor& queue, const std::string& name) {
+  const orv::Descriptor named(mq_open(name.c_str(), O_RDONLY | O_NONBLOCK));
+  struct stat held {};
+  struct stat found {};
+  return named && fstat(queue.get(), &held) == 0 && fstat(named.get(), &found) == 0 && held.st_ino == found.st_ino &&
+         held.st_dev == found.st_dev;
+}
+
 /// A reader holds its queue's lock for as long as its process lives, so a queue that nobody holds is one that a killed
 /// reader has left: it is taken over, and what it still holds is dropped. No reader removes a queue that it does not
 /// hold.
 orv::Descriptor take_queue(const std::string& name) {
   for (const long depth : kDepths) {
     mq_attr attributes{.mq_maxmsg = depth, .mq_msgsize = sizeof(errh_sMsg)};
-    orv::Descriptor queue(mq_open(name.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK, 0660, &attributes));
+    // Until the lock, a node that removes unheld queues may remove the one just made, which no writer would then find.
+    orv::Descriptor queue;
+    do {
+      queue.reset(mq_open(name.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK, 0660, &attributes));
+      if (queue && flock(queue.get(), LOCK_EX | LOCK_NB) != 0) refuse_taken_bus(queue);
+    } while (queue && !is_named(queue, name));
     if (!queue) continue;
-    if (flock(queue.get(), LOCK_EX | LOCK_NB) != 0) refuse_taken_bus(queue);
 
     errh_sMsg stale;
     while (mq_receive(queue.get(), reinterpret_cast<char*>(&stale), sizeof stale, nullptr) >= 0) continue;
@@ -84,6 +97,8 @@ orv::Descriptor create_event() {
 }
 
 }  // namespace
+
+pid_t lock_holder(const orv::Descriptor& file) { return holder_of(file); }
 
 BusTaken::BusTaken(const std::string& bus, pid_t holder) : std::runtime_error(taken_text(bus, holder)) {}
 
@@ -132,7 +147,8 @@ bool remove_unheld_log_queue() {
   const std::string name = orv::log_queue_name();
   const orv::Descriptor queue(mq_open(name.c_str(), O_RDONLY | O_NONBLOCK));
   if (!queue || flock(queue.get(), LOCK_EX | LOCK_NB) != 0) return false;
-  return mq_unlink(name.c_str()) == 0;
+  // Its reader may have removed it since, and a new one made another under the name.
+  return is_named(queue, name) && mq_unlink(name.c_str()) == 0;
 }
 
 }  // namespace standin

@@ -36,6 +36,9 @@ class BusTaken : public std::runtime_error {
   BusTaken(const std::string& bus, pid_t holder);
 };
 
+/// The process that holds the `flock` on the open `file`, as the system lists it, or 0.
+pid_t lock_holder(const orv::Descriptor& file);
+
 /// Creates the log queue of the node that `ORV_BUS_ID` names, reads it on a thread, and removes it at the end. It must
 /// exist before a process first logs, since each tries only once to open the queue.
 ///

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <system_error>
 #include <thread>
 
@@ -13,13 +15,37 @@
 namespace standin {
 namespace {
 
-/// Throws for a directory in which a node could not make its anchor files, where it would end by a bugcheck with its
-/// log queue left behind.
-orv::Descriptor lock_directory(const char* directory) {
-  orv::Descriptor lock(open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!lock || access(directory, W_OK | X_OK) != 0 || flock(lock.get(), LOCK_EX) != 0)
-    throw std::system_error(errno, std::generic_category(), directory);
-  return lock;
+/// How long a start waits for another start of its bus in the same directory, which holds the lock while it loads:
+/// first without a word, as for a load, then after saying so.
+constexpr std::chrono::seconds kBusLockQuietPatience{1};
+constexpr std::chrono::seconds kBusLockPatience{5};
+constexpr std::chrono::milliseconds kBusLockSlice{10};
+
+/// The bus as the names of its sections hold it, without the underscore in front.
+std::string section_bus() { return orv::shm::anchor_of("").text + 1; }
+
+/// A file of the bus's own in `directory`, so that a lock on the directory, or a start of another bus, holds up no
+/// start. Throws for a directory in which a node could not make its anchor files, where it would end by a bugcheck
+/// with its log queue left behind, and `BusTaken` if another start holds the lock beyond `kBusLockPatience`.
+orv::Descriptor lock_bus(const char* directory) {
+  const std::string file = (std::filesystem::path(directory) / ("orvlock_" + section_bus())).string();
+  orv::Descriptor lock(open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!lock || access(directory, W_OK | X_OK) != 0) throw unusable_directory(errno, directory);
+
+  const auto locks_within = [&](std::chrono::steady_clock::duration patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+      if (flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(kBusLockSlice);
+    }
+  };
+  if (locks_within(kBusLockQuietPatience)) return lock;
+
+  std::fprintf(stderr, "waiting up to %lld s more for %s, the lock of bus %s\n",
+               static_cast<long long>(kBusLockPatience.count()), file.c_str(), section_bus().c_str());
+  if (locks_within(kBusLockPatience)) return lock;
+  throw BusTaken(section_bus() + " in " + directory, lock_holder(lock));
 }
 
 }  // namespace
@@ -31,11 +57,9 @@ PlcNode::OwnDirectory::Preparation::Preparation() {
 
 /// Sections are named by the first three characters of the bus, and a node of the same bus holds its log queue: one
 /// whose sections nobody has attached has been killed.
-PlcNode::FreeSections::FreeSections() : directory_lock(lock_directory(orv::shm::node_directory())) {
-  if (const pid_t holder = node_attacher(); holder != 0) {
-    const std::string bus = orv::shm::anchor_of("").text + 1;  // Without the underscore in front.
-    throw BusTaken(bus + " in " + orv::shm::node_directory(), holder);
-  }
+PlcNode::FreeSections::FreeSections() : bus_lock(lock_bus(orv::shm::node_directory())) {
+  if (const pid_t holder = node_attacher(); holder != 0)
+    throw BusTaken(section_bus() + " in " + orv::shm::node_directory(), holder);
   remove_node_remains();
 }
 
@@ -45,9 +69,9 @@ PlcNode::PlcNode(Description& description, LogReader::Handler on_line, Options o
       log_([this, on_line = std::move(on_line)](const LogMessage& message) { handle(message, on_line); }),
       node_(description, true),
       io_handler_(start_signals()),
-      handshake_(node_, Handshake::kPatience, [this] { return wait_for_stop(std::chrono::milliseconds(0)); }) {
+      handshake_(node_, std::nullopt, [this] { return wait_for_stop(std::chrono::milliseconds(0)); }) {
   body_ = &*description.node();
-  free_sections_.directory_lock.reset();
+  free_sections_.bus_lock.reset();
 
   // Loading logs enough to fill a shallow queue, which would lose a process's first lines.
   drain_log();

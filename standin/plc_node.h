@@ -42,7 +42,8 @@ class PlcNode {
 
   /// `description` must outlive the node. `on_line` gets every log line of the node, on another thread. Throws
   /// `BusTaken`, having changed nothing, if a live node holds the bus, or a live process the sections that the bus
-  /// names under `TMPDIR`, and a `std::system_error` if the node cannot write into that directory. What a killed node
+  /// names under `TMPDIR`, or another start of the bus there has held them for 5 s, having said so on standard error;
+  /// and a `std::system_error` if the node cannot write into that directory. What a killed node
   /// has left there is removed.
   PlcNode(Description& description, LogReader::Handler on_line, Options options);
   PlcNode(Description& description, LogReader::Handler on_line) : PlcNode(description, std::move(on_line), {}) {}
@@ -80,9 +81,9 @@ class PlcNode {
   struct FreeSections {
     FreeSections();
 
-    /// Until the node's sections are attached: a node that starts in the same directory meanwhile would take them for
-    /// a killed one's, and remove them.
-    orv::Descriptor directory_lock;
+    /// Until the node's sections are attached: a node of the bus that starts in the same directory meanwhile would
+    /// take them for a killed one's, and remove them.
+    orv::Descriptor bus_lock;
   };
 
   void record_status(const LogMessage& report);

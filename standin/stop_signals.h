@@ -7,9 +7,10 @@
 
 namespace standin {
 
-/// Holds back SIGINT, SIGTERM, SIGHUP and SIGPIPE in the calling thread and in the threads that it starts from then on,
-/// so that they ask for a stop instead of ending the process. Processes started from it do not inherit that. The mask
-/// is restored with the object, in the thread that made it.
+/// Holds back SIGINT, SIGTERM, SIGHUP in the calling thread and in the threads that it starts from then on, and catches
+/// SIGPIPE on every thread, so that they ask for a stop instead of ending the process. Processes started from it do
+/// not inherit that. The mask and the action are restored with the object, in the thread that made it. One in a
+/// process.
 class StopSignals {
  public:
   StopSignals();
@@ -23,6 +24,7 @@ class StopSignals {
  private:
   sigset_t signals_;
   sigset_t previous_;
+  struct sigaction previous_pipe_action_ {};
   bool arrived_ = false;
 };
 

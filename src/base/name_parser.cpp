@@ -18,7 +18,6 @@ using namespace orv;
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 255;
 constexpr orv_tUInt32 kMaxNumber = 65535;
 constexpr orv_tStatus kParsed = 1;
 constexpr std::size_t kMaxSegmentLength = sizeof(orv_tObjName) - 1;

@@ -54,6 +54,8 @@ union cdh_uId {
 static_assert(sizeof(cdh_uId) == 24);
 
 namespace orv {
+/// The longest name, in characters, that the parser takes.
+inline constexpr std::size_t kMaxNameLength = 255;
 inline constexpr unsigned kMaxObjectSegments = 20;
 inline constexpr unsigned kMaxBodySegments = 10;
 inline constexpr unsigned kMaxAttributeSegments = 20;

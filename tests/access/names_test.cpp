@@ -57,10 +57,14 @@ TEST_F(Names, FallBackToIdStringsOnlyWhereAllowed) {
 }
 
 TEST_F(Names, OfAVeryDeepTreeAreRefusedNotOverrun) {
-  std::string path = "Line";
-  for (int level = 0; level < 17; ++level) plant.add<orv_sPlantHier>(path += "-" + std::string(31, 'A'));
+  // No description holds a name this long: the segments get their length once the objects are in the database.
+  std::string path = "Dyn:Line";
+  plant.add<orv_sPlantHier>(path);
+  std::vector<orv_tOid> levels;
+  for (int level = 0; level < 17; ++level) levels.push_back(plant.add<orv_sPlantHier>(path += "-A").oid());
   const auto deep = plant.add<Drive>(path + "-Drive");
   load();
+  for (const orv_tOid level : levels) ASSERT_TRUE(ok(gdh_RenameObject(level, std::string(31, 'A').c_str())));
 
   char name[1000];
   orv_sAttrRef speed{deep.oid(), 0, 0, 4};

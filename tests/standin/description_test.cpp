@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "access/names.h"
 #include "tests/support/node_test.h"
 
 namespace {
@@ -35,10 +36,25 @@ void define_valve(Description& plant) {
   plant.classes.define<Body>("Valve", 0x30008).with({ORV_BOOLEAN(Open), ORV_MEMBER(Tag), ORV_MEMBER(Ends)});
 }
 
+/// "Tank" and seven segments of 31 characters below it: 228 characters.
+std::string long_parent() {
+  std::string path = "Tank";
+  for (char letter = 'A'; letter != 'H'; ++letter) path += "-" + std::string(31, letter);
+  return path;
+}
+
+/// Adds the parents of `long_parent` below "Tank" in `volume`.
+void add_long_parent(Description& plant, const std::string& volume = {}) {
+  const std::string path = long_parent();
+  for (std::size_t end = path.find('-', 5); end != std::string::npos; end = path.find('-', end + 1))
+    plant.add<orv_sPlantHier>(volume + path.substr(0, end));
+  plant.add<orv_sPlantHier>(volume + path);
+}
+
 TEST(Description, NamesTheObjectOfAWrongLine) {
   const struct {
     std::function<void(Description&)> line;
-    const char* message;
+    std::string message;
   } cases[] = {
       {[](Description& d) { d.add<orv_sClass_Ai>("Tnak-Level"); }, "Tnak-Level: its parent is not described"},
       {[](Description& d) { d.add<orv_sClass_Ai>("TANK"); }, "TANK: the name is taken"},
@@ -62,6 +78,19 @@ TEST(Description, NamesTheObjectOfAWrongLine) {
          d.add<orv_sClass_Ai>(path + "-Level");
        },
        "Tank-L-L-L-L-L-L-L-L-L-L-L-L-L-L-L-L-L-L-L-Level: a name has 20 segments at most, and no name would reach it"},
+      {[](Description& d) {
+         add_long_parent(d);
+         d.add<orv_sClass_Ai>(long_parent() + "-" + std::string(27, 'Z'));
+       },
+       long_parent() + "-" + std::string(27, 'Z') + ": a name has 255 characters at most, and no name would reach it"},
+      {[](Description& d) {
+         d.add_volume("Sub", 0x00010203, orv_eClass_SubVolume);
+         d.add<orv_sPlantHier>("Sub:Tank");
+         add_long_parent(d, "Sub:");
+         d.add<orv_sClass_Ai>("Sub:" + long_parent() + "-" + std::string(23, 'Z'));
+       },
+       "Sub:" + long_parent() + "-" + std::string(23, 'Z') +
+           ": a name has 255 characters at most, and no name would reach it"},
       {[](Description& d) { d.add<orv_sClass_CycleSup>("Tank-Watchdog"); },
        "Tank-Watchdog: a CycleSup supervises the PlcThread that it lies below, and its parent is not one"},
       {[](Description& d) { d.add<orv_sClass_CycleSup>("Watchdog"); },
@@ -204,6 +233,19 @@ TEST_F(StandinNode, LoadsWhatIsDescribedAndConnectsEmbeddedSignals) {
   EXPECT_EQ(valve->Ends[1].ValueIndex, 1U);
   EXPECT_EQ(channel->SigChanCon.Objid, valve.oid());
   EXPECT_EQ(channel->SigChanCon.Offset, offsetof(Valve, Ends[1]));
+}
+
+TEST_F(StandinNode, FindsAnObjectWhoseNameIsAsLongAsANameCanBe) {
+  plant.add<orv_sPlantHier>("Tank");
+  add_long_parent(plant);
+  const std::string name = long_parent() + "-" + std::string(26, 'Z');
+  ASSERT_EQ(name.size(), 255U);
+  const auto level = plant.add<orv_sClass_Av>(name);
+  load();
+
+  orv_tOid found{};
+  EXPECT_TRUE(orv::ok(gdh_NameToObjid(name.c_str(), &found)));
+  EXPECT_EQ(found, level.oid());
 }
 
 TEST_F(StandinNode, GivesARecordOfAnotherClassABodyThatHoldsIt) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <mqueue.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -50,6 +51,31 @@ TEST_F(LogReader, SaysWhatLeftNoRoomForItsQueue) {
                 ThrowsMessage<std::system_error>(HasSubstr("(ulimit -q, or descriptors): Too many open files")));
   });
   EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+}
+
+TEST_F(LogReader, ReadsTheQueueUnderItsNameThoughUnheldOnesAreRemovedMeanwhile) {
+  // Other nodes' starts remove the queues that nobody holds, which a new one is until its reader locks it. The moment
+  // is short: it takes many attempts to meet it.
+  std::vector<test::ChildProcess> removers;
+  for (int remover = 0; remover < 2; ++remover) {
+    removers.emplace_back([] {
+      std::puts("removing");
+      std::fflush(stdout);
+      for (;;) standin::remove_unheld_log_queue();
+    });
+    ASSERT_TRUE(removers.back().prints("removing")) << removers.back().output();
+  }
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    try {
+      const standin::LogReader reader([](const standin::LogMessage&) {});
+      const orv::Descriptor named(mq_open(orv::log_queue_name().c_str(), O_WRONLY | O_NONBLOCK));
+      ASSERT_TRUE(named) << "no writer finds the queue of attempt " << attempt;
+      EXPECT_NE(flock(named.get(), LOCK_EX | LOCK_NB), 0)
+          << "the queue of attempt " << attempt << " is not the one read";
+    } catch (const standin::BusTaken&) {
+      // The remover held the new queue's lock for a moment.
+    }
+  }
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 
 #include <fcntl.h>
 #include <mqueue.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -148,19 +153,22 @@ TEST_F(PlcNode, WritesItsOwnFatalLineOnStandardErrorBeforeItEnds) {
 TEST_F(PlcNode, RefusesADirectoryThatItCannotMakeItsSectionsInAndLeavesNoLogQueue) {
   const std::string file = path_of("file");
   std::ofstream(file) << "not a directory";
+  constexpr standin::PlcNode::Options kOwnDirectory{.stop_on_signals = false};
   const struct {
     std::string directory;
+    standin::PlcNode::Options options;
     std::string refusal;
   } cases[] = {
-      {path_of("missing/"), path_of("missing/") + ": No such file or directory"},
-      {file, file + ": Not a directory"},
+      {path_of("missing/"), kAsGiven, "TMPDIR " + path_of("missing/") + ": No such file or directory"},
+      {path_of("missing/"), kOwnDirectory, "TMPDIR " + path_of("missing/") + ": No such file or directory"},
+      {file, kAsGiven, "TMPDIR " + file + ": Not a directory"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = run_in_child([&] {
       const standin::ScopedVariable directory("TMPDIR", c.directory.c_str());
       standin::Description plant;
       try {
-        const standin::PlcNode node(plant, ignore, kAsGiven);
+        const standin::PlcNode node(plant, ignore, c.options);
       } catch (const std::system_error& refusal) {
         std::printf("%s\n", refusal.what());
       }
@@ -235,6 +243,126 @@ TEST_F(PlcNode, TheNextStartRemovesWhatAKilledOneLeft) {
   ChildProcess next = start_own_node();
   EXPECT_FALSE(fs::exists(abandoned));
   EXPECT_TRUE(fs::exists(directory_of(alive)));
+}
+
+/// A child that holds a lock on `file` until it is killed.
+ChildProcess hold_lock(const std::string& file) {
+  ChildProcess holder([file] {
+    const orv::Descriptor held(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (held && flock(held.get(), LOCK_EX) == 0) std::puts("held");
+    pause();
+  });
+  EXPECT_TRUE(holder.prints("held\n")) << holder.output();
+  return holder;
+}
+
+/// Starts a node with `kAsGiven` in a child, and prints "loaded" or the refusal.
+Outcome start_given_node() {
+  return run_in_child([] {
+    standin::Description plant;
+    try {
+      const standin::PlcNode node(plant, ignore, kAsGiven);
+      std::puts("loaded");
+    } catch (const standin::BusTaken& refusal) {
+      std::printf("%s\n", refusal.what());
+    }
+  });
+}
+
+TEST_F(PlcNode, WaitsForNoLockOnItsDirectoryAndABoundedTimeForOneOfItsBus) {
+  {
+    // Any user may lock a directory that all share, such as /tmp.
+    const ChildProcess holder = hold_lock(directory());
+    EXPECT_EQ(start_given_node().output, "loaded\n");
+  }
+
+  const std::string bus_lock = path_of("orvlock_" + bus_id().substr(0, 3));
+  std::ofstream{bus_lock};
+  ChildProcess holder = hold_lock(bus_lock);
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome refused = start_given_node();
+  EXPECT_EQ(refused.output, "waiting up to 5 s more for " + bus_lock + ", the lock of bus " + bus_id().substr(0, 3) +
+                                "\nbus " + bus_id().substr(0, 3) + " in " + path_of("") + " is taken by process " +
+                                std::to_string(holder.pid()) + " (" + program_name() + ")\n");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+
+  holder.kill();
+  EXPECT_EQ(start_given_node().output, "loaded\n") << "once the other start has gone";
+}
+
+TEST_F(PlcNode, StopsAtAWriteToAPipeThatNobodyReadsOnAnyOfItsThreads) {
+  const auto write_to_closed_pipe = [] {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    EXPECT_EQ(write(ends[1], "x", 1), -1);
+    close(ends[1]);
+  };
+  enum class Writer { kWaitingThread, kThreadBeforeTheWait, kThreadDuringTheWait };
+  for (const Writer writer : {Writer::kWaitingThread, Writer::kThreadBeforeTheWait, Writer::kThreadDuringTheWait}) {
+    const Outcome outcome = run_in_child([&] {
+      standin::Description plant;
+      standin::PlcNode node(plant, ignore);
+      std::optional<std::thread> other;
+      if (writer == Writer::kWaitingThread) write_to_closed_pipe();
+      if (writer != Writer::kWaitingThread) other.emplace(write_to_closed_pipe);
+      if (writer == Writer::kThreadBeforeTheWait) other->join();
+      EXPECT_TRUE(node.wait_for_stop(std::chrono::seconds(10)));
+      if (writer == Writer::kThreadDuringTheWait) other->join();
+    });
+    EXPECT_EQ(outcome.exit_code, 0) << static_cast<int>(writer) << outcome.output;
+  }
+}
+
+TEST_F(PlcNode, AStartThatCannotWriteItsClaimSaysSoAndLeavesNothing) {
+  const std::string full = path_of("full/");
+  fs::create_directory(full);
+  const Outcome outcome = run_in_child([&] {
+    // A file system of one page, which a file fills, in a mount namespace that goes with the child.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", full.c_str(), "tmpfs", 0, "size=4k") != 0) {
+      std::puts("no mount");
+      return;
+    }
+    const orv::Descriptor filler(open((full + "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    const std::string page(4096, 'x');
+    while (write(filler.get(), page.data(), page.size()) > 0) continue;
+
+    const standin::ScopedVariable directory("TMPDIR", full.c_str());
+    standin::Description plant;
+    try {
+      const standin::PlcNode node(plant, ignore);
+      std::puts("loaded");
+    } catch (const std::system_error& refusal) {
+      std::printf("%s\n", refusal.what());
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(full))
+      std::printf("left %s\n", entry.path().filename().c_str());
+  });
+  if (outcome.output == "no mount\n") GTEST_SKIP() << "no file system can be mounted here";
+  EXPECT_THAT(outcome.output, testing::StartsWith("cannot write " + full + "orvanta."));
+  EXPECT_THAT(outcome.output, testing::EndsWith("/claim: No space left on device\nleft filler\n"));
+}
+
+TEST_F(PlcNode, TheNextStartRemovesAKilledOnesDirectoryWhoseClaimCannotBeRead) {
+  const struct {
+    const char* directory;
+    std::function<void(const std::string& claim)> make;
+    bool held;
+  } cases[] = {
+      {"orvanta.empty1", [](const std::string& claim) { std::ofstream{claim}; }, false},
+      {"orvanta.nodir1", [](const std::string& claim) { fs::create_directory(claim); }, false},
+      {"orvanta.alive1", [](const std::string& claim) { std::ofstream{claim}; }, true},
+  };
+  std::vector<ChildProcess> holders;
+  for (const auto& c : cases) {
+    fs::create_directory(path_of(c.directory));
+    c.make(path_of(c.directory) + "/claim");
+    if (c.held) holders.push_back(hold_lock(path_of(c.directory) + "/claim"));
+  }
+
+  const ChildProcess next = start_own_node();
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(path_of(c.directory)), c.held) << c.directory;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include "drivers/modbus/classes.h"
+#include "standin/classes/modbus.h"
 #include "tests/support/child_process.h"
 #include "tests/system/system_test.h"
 
@@ -69,6 +71,43 @@ TEST_F(StartFailure, AHandshakeThatGivesUpNamesTheThreadsThatHaveNotAnswered) {
     EXPECT_STREQ(error.what(),
                  "no answer to the order to initialise within 0.2 s; not answered: Node-Plc-A, Node-Plc-B");
   }
+}
+
+TEST_F(StartFailure, AStopOrATerminateThatFailsCanBeGivenAgain) {
+  describe_counting();
+  load();
+  standin::Handshake impatient(node->node(), 3s);
+  const pid_t plc = impatient.launch(counting_plc(), "Plc").pid();
+  impatient.initialise();
+  impatient.start();
+  kill(plc, SIGSTOP);
+
+  EXPECT_THROW(impatient.stop(), std::runtime_error);
+  EXPECT_TRUE(impatient.is_running());
+  EXPECT_THROW(impatient.terminate(), std::runtime_error);
+  EXPECT_TRUE(impatient.is_running());
+
+  kill(plc, SIGCONT);
+  EXPECT_NO_THROW(impatient.terminate());
+  EXPECT_FALSE(impatient.is_running());
+}
+
+TEST_F(StartFailure, AStartOutwaitsTheInitsOfTheModbusServersThatTheThreadsOfOneProcessStartInTurn) {
+  standin::define_modbus_classes(plant.classes);
+  plant.add<orv_sClass_PlcProcess>("Node-P1");
+  plant.add<orv_sClass_PlcProcess>("Node-P2");
+  const orv_tOid threads[] = {plant.add<orv_sClass_PlcThread>("Node-P1-A").oid(),
+                              plant.add<orv_sClass_PlcThread>("Node-P1-B").oid(),
+                              plant.add<orv_sClass_PlcThread>("Node-P2-A").oid()};
+  const struct {
+    const char* server;
+    orv_tOid thread;
+  } servers[] = {{"Node-S1", threads[0]}, {"Node-S2", threads[1]}, {"Node-S3", threads[2]}, {"Node-S4", orv_cNOid}};
+  for (const auto& s : servers) plant.add<orv_sClass_Modbus_TCP_Server>(s.server)->ThreadObject = s.thread;
+  load();
+
+  EXPECT_EQ(standin::Handshake(node->node()).patience_of_start(), 220s) << "two 100 s Inits of Node-P1, and 20 s";
+  EXPECT_EQ(standin::Handshake(node->node(), 3s).patience_of_start(), 3s);
 }
 
 TEST_F(StartFailure, AnOrderOutOfTurnIsRefusedAtOnce) {
