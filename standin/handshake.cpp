@@ -9,6 +9,7 @@
 
 #include "access/gdh.h"
 #include "access/names.h"
+#include "base/signal_names.h"
 #include "base/str.h"
 #include "base/text.h"
 #include "db/dl.h"
@@ -92,8 +93,10 @@ std::string program_name(qcom_tBus bus, const std::string& object) {
 constexpr std::string_view kUnasked = " before it was told to stop";
 
 [[noreturn]] void throw_ended(Subprocess& process, std::string_view when = {}) {
-  throw std::runtime_error(process.name() + " ended with exit code " + std::to_string(*process.exit_code()) +
-                           std::string(when));
+  const int signal = process.end_signal();
+  const std::string how = signal != 0 ? std::string(" ended on ") + orv::signal_name(signal).text
+                                      : " ended with exit code " + std::to_string(*process.exit_code());
+  throw std::runtime_error(process.name() + how + std::string(when));
 }
 
 }  // namespace

@@ -69,7 +69,10 @@ void Subprocess::reap(int options) {
   int status = 0;
   pid_t ended = 0;
   while ((ended = waitpid(pid_, &status, options)) == -1 && errno == EINTR) continue;
-  if (ended == pid_) exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : kKilledBy + WTERMSIG(status);
+  if (ended != pid_) return;
+
+  end_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : kKilledBy + WTERMSIG(status);
 }
 
 std::filesystem::path executable_beside_own(const std::string& name) {

@@ -28,6 +28,9 @@ class Subprocess {
   /// None while it runs. An end by a signal is 128 and the signal's number.
   std::optional<int> exit_code();
 
+  /// The signal that ended it, or 0 while it runs or if it exited.
+  int end_signal() { return exit_code() ? end_signal_ : 0; }
+
   /// The same, when it has ended or the patience has.
   std::optional<int> wait(std::chrono::milliseconds patience);
 
@@ -40,6 +43,7 @@ class Subprocess {
   std::string name_;
   pid_t pid_;
   std::optional<int> exit_code_;
+  int end_signal_ = 0;
 };
 
 /// The executable `name` in the directory of the running one.

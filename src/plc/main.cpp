@@ -10,6 +10,7 @@
 #include "plc/process.h"
 #include "plc/saved_values.h"
 #include "plc/scan_thread.h"
+#include "plc/traps.h"
 #include "shm/lck.h"
 
 using namespace orv;
@@ -157,6 +158,7 @@ void terminate(plc_sProcess* pp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  report_traps();
   if (argc >= 2 && argv[1] == std::string_view("-m")) {
     io_methods_print();
     return EXIT_SUCCESS;

@@ -15,6 +15,7 @@
 #include "plc/statistics.h"
 #include "plc/timers.h"
 #include "plc/times.h"
+#include "plc/traps.h"
 #include "plc/twin.h"
 
 namespace orv::plc {
@@ -76,7 +77,8 @@ bool stop_io(const plc_sThread& thread) { return std::atomic_ref(thread.pp->IOHa
 void run_pass(plc_sThread& thread, orv_tStatus (*pass)(io_tCtx), const char* failure_text, orv_tStatus failure) {
   if (!thread.io_ready || !thread.pp->IOHandler->IOReadWriteFlag) return;
 
-  const orv_tStatus sts = pass(thread.plc_io_ctx);
+  orv_tStatus sts = IO__SUCCESS;
+  during(Activity::kIo, [&] { sts = pass(thread.plc_io_ctx); });
   if (ok(sts)) return;
 
   stop_io(thread);
@@ -89,7 +91,8 @@ void write_outputs(plc_sThread& thread) { run_pass(thread, io_write, "IO write, 
 void swap_at_emergency_break(plc_sThread& thread) {
   const orv_tBoolean broken = thread.pp->Node->EmergBreakTrue;
   const bool was_broken = std::exchange(thread.emergency_break_old, broken);
-  if (broken && !was_broken && thread.plc_io_ctx != nullptr) io_swap(thread.plc_io_ctx, io_eEvent_EmergencyBreak);
+  if (broken && !was_broken && thread.plc_io_ctx != nullptr)
+    during(Activity::kIo, [&] { io_swap(thread.plc_io_ctx, io_eEvent_EmergencyBreak); });
 }
 
 // Supervision.
@@ -231,7 +234,7 @@ void scan(plc_sThread* tp) {
   swap_at_emergency_break(thread);
 
   copy_areas(thread, &thread.before_scan_abs);
-  thread.exec(0, tp);
+  during(Activity::kExec, [&] { thread.exec(0, tp); });
   write_outputs(thread);
 
   if (has_role(thread, orv_eRedundancyState_Active)) update_passive_twin(thread);

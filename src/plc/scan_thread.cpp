@@ -12,6 +12,7 @@
 #include "plc/statistics.h"
 #include "plc/timers.h"
 #include "plc/times.h"
+#include "plc/traps.h"
 #include "plc/twin.h"
 #include "plc/user_switch.h"
 
@@ -59,8 +60,11 @@ void set_scheduling(plc_sThread& thread) {
 
 void init_io(plc_sThread& thread) {
   const int relative_vector = thread.pp->PlcProcess->ChgCount % 2 != 0 ? 1 : 2;
-  const orv_tStatus sts =
-      io_init(thread.PlcThread->IoProcess, thread.aref.Objid, &thread.plc_io_ctx, relative_vector, thread.f_scan_time);
+  orv_tStatus sts = IO__SUCCESS;
+  during(Activity::kIo, [&] {
+    sts = io_init(thread.PlcThread->IoProcess, thread.aref.Objid, &thread.plc_io_ctx, relative_vector,
+                  thread.f_scan_time);
+  });
   thread.io_ready = ok(sts);
   if (thread.io_ready) return;
 
@@ -74,15 +78,20 @@ void init_redundancy(plc_sThread& thread) {
   if (const orv_tStatus sts = plc_redu_init(&thread); failed(sts)) errh_Error("Redundance init, %m", sts);
 }
 
+void init_program(plc_sThread& thread, int type) {
+  during(Activity::kInit, [&] { thread.init(type, &thread); });
+}
+
 void* plc_thread(void* record) {
   plc_sThread& thread = *static_cast<plc_sThread*>(record);
+  report_traps_as(thread);
 
-  thread.init(kInitObjects, &thread);
+  init_program(thread, kInitObjects);
   set_scheduling(thread);
   answer(thread, Phase::kBindObjects);
 
   expect(kScanThread, thread.q_in, Phase::kBindSignals);
-  thread.init(kInitSignals, &thread);
+  init_program(thread, kInitSignals);
   answer(thread, Phase::kBindSignals);
 
   expect(kScanThread, thread.q_in, Phase::kStartIo);
@@ -202,7 +211,7 @@ bool await_stop(plc_sThread& thread) {
 void start_io(plc_sThread& thread) {
   init_io(thread);
   leave_root();
-  thread.init(kInitLast, &thread);
+  init_program(thread, kInitLast);
   read_inputs(thread);
   init_redundancy(thread);
   copy_areas(thread, nullptr);

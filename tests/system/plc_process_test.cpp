@@ -1,5 +1,6 @@
 // The PLC executables, from their start to their exit.
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <functional>
@@ -262,6 +263,47 @@ TEST_F(PlcProcess, RestartsAfterItWasKilled) {
   EXPECT_TRUE(keeps_counting("A"));
   handshake().stop();
   EXPECT_EQ(direct_links(), 0U);
+}
+
+TEST_F(PlcProcess, AProgramThatTrapsSaysWhichThreadInWhatAndEndsAsBefore) {
+  const struct {
+    const char* executable;
+    std::string line;  ///< On standard error.
+    std::string end;   ///< What the node says.
+    int exit_code;
+    orv_tInt32 scans;
+  } cases[] = {
+      {"trapping_plc", "Plc thread \"Plant:Node-Plc-A\" trapped in exec on SIGSEGV (segmentation fault)\n",
+       "ended on SIGSEGV (segmentation fault) before it was told to stop", killed_by(SIGSEGV), 5},
+      {"throwing_plc", "Plc thread \"Plant:Node-Plc-A\" ended in init on an exception: no recipe for this plant\n",
+       "ended on SIGABRT (aborted) before it was told to stop", killed_by(SIGABRT), 0},
+  };
+  describe_counting();
+  for (const auto& c : cases) {
+    const Outcome outcome = run_in_child([&] {
+      const rlimit no_core_file{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core_file);
+      load();
+      standin::Subprocess& process = launch(c.executable, "Plc");
+
+      std::string ended;
+      try {
+        handshake().initialise();
+        handshake().start();
+        process.wait(20s);
+        handshake().check_running();
+      } catch (const std::runtime_error& error) {
+        ended = error.what();
+      }
+      EXPECT_EQ(ended, "plc_" + bus_id() + "_Plc " + c.end);
+      EXPECT_EQ(process.exit_code(), c.exit_code);
+      EXPECT_EQ(count_of("A"), c.scans);
+      EXPECT_EQ(get<orv_tInt32>("Counts-A.InitialValue"), 0) << "saved";
+      node.reset();
+    });
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+    EXPECT_THAT(outcome.output, HasSubstr(c.line)) << c.executable;
+  }
 }
 
 TEST_F(PlcProcess, NeedsNoNodeToListItsDriversButOneToRun) {

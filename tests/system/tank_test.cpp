@@ -155,7 +155,7 @@ TEST_F(Tank, FailsWhenItsPlcDies) {
 
   kill(plc_of(node), SIGKILL);
   EXPECT_EQ(node.wait(), 1);
-  EXPECT_THAT(node.output(), testing::HasSubstr("ended with exit code 137 before it was told to stop"));
+  EXPECT_THAT(node.output(), testing::HasSubstr("ended on SIGKILL (killed) before it was told to stop"));
 }
 
 TEST_F(Tank, ARunClearsUpAfterAKilledOneAndLeavesALiveOneAlone) {

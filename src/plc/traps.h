@@ -1,0 +1,34 @@
+// The line that a PLC process writes on standard error when a fault or an exception that nothing catches ends it: which
+// thread, doing what, and by which signal or exception. The process then ends as it would have without the line.
+#pragma once
+
+#include <utility>
+
+#include "plc/records.h"
+
+namespace orv::plc {
+
+/// What a thread of the process is doing, as far as a trap tells it.
+enum class Activity : unsigned char { kRuntime, kInit, kExec, kIo };
+
+/// The calling thread's. A plain variable, so that marking the calls of a scan costs no call, lock or allocation.
+inline constinit thread_local Activity current_activity = Activity::kRuntime;
+
+/// Runs `call` as `activity`, and sets the activity before it back after it. An exception that leaves `call` leaves
+/// the activity as it was in it.
+template <typename Call>
+void during(Activity activity, const Call& call) {
+  const Activity outer = std::exchange(current_activity, activity);
+  call();
+  current_activity = outer;
+}
+
+/// Installs the handlers of the faults and of an exception that nothing catches, and makes the calling thread the one
+/// that a trap calls the main thread. Once, in the main thread, before any other starts.
+void report_traps();
+
+/// Makes the calling thread `thread`'s scan thread in what a trap tells, by the name of its PlcThread object, which
+/// must not change while it runs.
+void report_traps_as(const plc_sThread& thread);
+
+}  // namespace orv::plc
