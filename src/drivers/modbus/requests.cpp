@@ -23,6 +23,16 @@ std::uint16_t coil_value(ByteView part) {
   return is_integer && std::ranges::any_of(part, [](std::uint8_t byte) { return byte != 0; }) ? kCoilOn : kCoilOff;
 }
 
+std::uint16_t registers_to_read(const io_sCardLocalMsg& msg) {
+  return static_cast<std::uint16_t>((msg.input_area.size() + 1) / kRegisterSize);
+}
+
+/// The bytes of data that an answer to the read request carries.
+std::size_t data_size_asked(const io_sCardLocalMsg& msg, int function) {
+  const bool reads_bits = function == kReadCoils || function == kReadDiscreteInputs;
+  return reads_bits ? (msg.no_di + 7U) / 8U : registers_to_read(msg) * kRegisterSize;
+}
+
 ByteView make_request(const io_sCardLocalMsg& msg, std::uint8_t fc, const Transport& transport, FrameBuffer& buffer) {
   const Word addr = msg.description->Address;
   const ByteView outputs = msg.output_area.first(msg.output_size);
@@ -33,7 +43,7 @@ ByteView make_request(const io_sCardLocalMsg& msg, std::uint8_t fc, const Transp
     case kReadDiscreteInputs: return make_pdu(buffer, read_req{fc, addr, msg.no_di});
 
     case kReadHoldingRegisters:
-    case kReadInputRegisters: return make_pdu(buffer, read_req{fc, addr, (msg.input_area.size() + 1) / kRegisterSize});
+    case kReadInputRegisters: return make_pdu(buffer, read_req{fc, addr, registers_to_read(msg)});
 
     case kWriteSingleCoil: return make_pdu(buffer, write_single_req{fc, addr, coil_value(outputs)});
 
@@ -100,9 +110,11 @@ std::optional<Answer> parse_answer(ByteView pdu) {
   return reader.ok() ? std::optional(answer) : std::nullopt;
 }
 
-void accept_answer(const io_sCardLocalMsg& msg, const Answer& answer) {
-  msg.description->Status = orv_eModbusModule_StatusEnum_OK;
+bool accept_answer(const io_sCardLocalMsg& msg, const Answer& answer) {
+  const bool is_whole = !is_read(answer.fc) || answer.data.size() >= data_size_asked(msg, answer.fc);
+  msg.description->Status = is_whole ? orv_eModbusModule_StatusEnum_OK : orv_eModbusModule_StatusEnum_StatusUnknown;
   std::copy_n(answer.data.begin(), std::min(answer.data.size(), msg.input_area.size()), msg.input_area.begin());
+  return is_whole;
 }
 
 }  // namespace orv::modbus

@@ -72,7 +72,7 @@ std::optional<Message> receive_answer(drivers::SerialLine& line, const Master& m
   return message;
 }
 
-/// One exchange. True if the unit has answered, and not with an exception.
+/// One exchange. True if the unit has answered, not with an exception, and with all the data asked for.
 bool rtu_send(drivers::SerialLine& line, const Master& master, Slave& slave, const io_sCardLocalMsg& msg,
               ByteView pdu) {
   const Message request{static_cast<std::uint8_t>(msg.description->UnitId), pdu};
@@ -85,8 +85,7 @@ bool rtu_send(drivers::SerialLine& line, const Master& master, Slave& slave, con
   const std::optional<Answer> answer = parse_answer(reply->pdu);
   if (!answer || answer->fc != pdu.front()) return false;
 
-  accept_answer(msg, *answer);
-  return true;
+  return accept_answer(msg, *answer);
 }
 
 void mb_rtu_send_data(drivers::SerialLine& line, const Master& master, const io_sRack& rack, mb_tSendMask mask) {

@@ -82,12 +82,14 @@ TEST(Answer, FillsTheModulesPartAndNoMore) {
   const io_sCardLocalMsg msg{&description, std::span(area).first(3)};
 
   const Bytes shorter = hex("03 01 11 99");
-  accept_answer(msg, parse_answer(shorter).value());
+  EXPECT_FALSE(accept_answer(msg, parse_answer(shorter).value()));
   EXPECT_EQ(area, hex("11 ee ee ee"));
+  EXPECT_EQ(description.Status, orv_eModbusModule_StatusEnum_StatusUnknown);
 
   const Bytes longer = hex("03 04 01 02 03 04");
-  accept_answer(msg, parse_answer(longer).value());
+  EXPECT_TRUE(accept_answer(msg, parse_answer(longer).value()));
   EXPECT_EQ(area, hex("01 02 03 ee"));
+  EXPECT_EQ(description.Status, orv_eModbusModule_StatusEnum_OK);
 }
 
 }  // namespace

@@ -75,6 +75,17 @@ TEST_F(RtuClient, FaultyAnswersAreCountedAndNeverReachASignal) {
   EXPECT_EQ(level.value(), 7);
 }
 
+TEST_F(RtuClient, AnswerWithFewerDataThanAskedForIsAFailedExchange) {
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+  exchange(seven);
+  slave->ErrorCount = 0;
+
+  exchange(with_crc(hex("01 03 01 09")));
+  EXPECT_EQ(slave->Status, MB__CONNDOWN);
+  EXPECT_EQ(slave->ErrorCount, 1);
+  EXPECT_EQ(module->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
+}
+
 TEST_F(RtuClient, LateAnswerIsNotTakenForTheNextOne) {
   ASSERT_EQ(init_io(), IO__SUCCESS);
   orv::drivers::SerialLine watcher;

@@ -134,6 +134,25 @@ TEST_F(TcpClient, DropsAnswersThatNoRequestWaitsFor) {
   EXPECT_EQ(b.value(), 0);
 }
 
+// Registers that the answer does not hold would keep what they held under a status that says answered.
+TEST_F(TcpClient, AnswerWithFewerDataThanAskedForIsNoAnswer) {
+  const struct {
+    const char* answer;
+    Bytes tail;
+    std::int32_t value;  ///< What came is stored all the same.
+  } cases[] = {{"no data", hex("00 00 00 03 01 03 00"), 7}, {"one byte of two", hex("00 00 00 04 01 03 01 09"), 0x0907}};
+  connect();
+  answer(joined(request(first), hex("00 00 00 05 01 03 02 00 07")));
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    answer(joined(request(first), c.tail));
+    EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
+    EXPECT_EQ(slave->Status, MB__NORMAL);
+    EXPECT_EQ(a.value(), c.value);
+  }
+}
+
 // A gateway that mixes up identifiers, or a device that only ever answers the request before, must not keep the last
 // real answer's values standing for ever.
 TEST_F(TcpClient, DeviceThatAnswersNoWaitingRequestGoesDownAsASilentOneDoes) {
