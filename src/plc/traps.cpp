@@ -27,7 +27,8 @@ class Line {
  public:
   Line& operator<<(std::string_view text) {
     const std::size_t room = sizeof text_ - 1 - size_;
-    for (const char c : text.substr(0, room)) text_[size_++] = c < ' ' ? ' ' : c;  // One line, whatever it quotes.
+    // One line, whatever it quotes; a letter of a name or of a message beyond ASCII stays as it is.
+    for (const char c : text.substr(0, room)) text_[size_++] = static_cast<unsigned char>(c) < ' ' ? ' ' : c;
     return *this;
   }
 

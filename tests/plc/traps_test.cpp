@@ -17,10 +17,10 @@ using orv::plc::Activity;
 using orv::plc::during;
 using test::killed_by;
 
-/// Makes the calling thread the scan thread of PlcThread object "Plant:Node-Plc-A".
-void become_scan_thread() {
+/// Makes the calling thread the scan thread of PlcThread object `name`.
+void become_scan_thread(const char* name = "Plant:Node-Plc-A") {
   static plc_sThread thread{};
-  orv::copy_text(thread.name, "Plant:Node-Plc-A");
+  orv::copy_text(thread.name, name);
   orv::plc::report_traps_as(thread);
 }
 
@@ -58,6 +58,14 @@ TEST(Traps, TellWhichThreadInWhatAndByWhatAndEndTheProcessByIt) {
          }).join();
        },
        "Plc thread \"Plant:Node-Plc-A\" ended in init on an exception that is not a std::exception\n",
+       killed_by(SIGABRT)},
+      {[] {
+         std::thread([] {
+           become_scan_thread("Plant:Node-Plc-K\xFChlung");
+           during(Activity::kExec, [] { throw std::runtime_error("Ventil gest\xC3\xB6rt"); });
+         }).join();
+       },
+       "Plc thread \"Plant:Node-Plc-K\xFChlung\" ended in exec on an exception: Ventil gest\xC3\xB6rt\n",
        killed_by(SIGABRT)},
   };
   for (const auto& c : cases) {
