@@ -47,7 +47,10 @@ fs::path parent_directory() {
 
 fs::path make_directory() {
   std::string name = (parent_directory() / kDirectoryPrefix).string().append("XXXXXX");
-  if (mkdtemp(name.data()) == nullptr) throw unusable_directory(errno, parent_directory().string());
+  if (mkdtemp(name.data()) == nullptr) {
+    const int error = errno;
+    throw unusable_directory(error, parent_directory().string());
+  }
   return name;
 }
 
@@ -173,8 +176,10 @@ void PrivateDirectory::claim() {
   const fs::path file = path_ / kClaim;
   claim_.reset(open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!claim_ || flock(claim_.get(), LOCK_EX) != 0 || !write_text(claim_, bus_id_) ||
-      rename(draft.c_str(), file.c_str()) != 0)
-    throw std::system_error(errno, std::generic_category(), "cannot write " + file.string());
+      rename(draft.c_str(), file.c_str()) != 0) {
+    const int error = errno;
+    throw std::system_error(error, std::generic_category(), "cannot write " + file.string());
+  }
 }
 
 void remove_abandoned_directories() {

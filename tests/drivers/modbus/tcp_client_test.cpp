@@ -140,7 +140,8 @@ TEST_F(TcpClient, AnswerWithFewerDataThanAskedForIsNoAnswer) {
     const char* answer;
     Bytes tail;
     std::int32_t value;  ///< What came is stored all the same.
-  } cases[] = {{"no data", hex("00 00 00 03 01 03 00"), 7}, {"one byte of two", hex("00 00 00 04 01 03 01 09"), 0x0907}};
+  } cases[] = {{"no data", hex("00 00 00 03 01 03 00"), 7},
+               {"one byte of two", hex("00 00 00 04 01 03 01 09"), 0x0907}};
   connect();
   answer(joined(request(first), hex("00 00 00 05 01 03 02 00 07")));
 
