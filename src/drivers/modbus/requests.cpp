@@ -27,12 +27,6 @@ std::uint16_t registers_to_read(const io_sCardLocalMsg& msg) {
   return static_cast<std::uint16_t>((msg.input_area.size() + 1) / kRegisterSize);
 }
 
-/// The bytes of data that an answer to the read request carries.
-std::size_t data_size_asked(const io_sCardLocalMsg& msg, int function) {
-  const bool reads_bits = function == kReadCoils || function == kReadDiscreteInputs;
-  return reads_bits ? (msg.no_di + 7U) / 8U : registers_to_read(msg) * kRegisterSize;
-}
-
 ByteView make_request(const io_sCardLocalMsg& msg, std::uint8_t fc, const Transport& transport, FrameBuffer& buffer) {
   const Word addr = msg.description->Address;
   const ByteView outputs = msg.output_area.first(msg.output_size);
@@ -110,11 +104,19 @@ std::optional<Answer> parse_answer(ByteView pdu) {
   return reader.ok() ? std::optional(answer) : std::nullopt;
 }
 
-bool accept_answer(const io_sCardLocalMsg& msg, const Answer& answer) {
-  const bool is_whole = !is_read(answer.fc) || answer.data.size() >= data_size_asked(msg, answer.fc);
-  msg.description->Status = is_whole ? orv_eModbusModule_StatusEnum_OK : orv_eModbusModule_StatusEnum_StatusUnknown;
+bool holds_data_asked(const io_sCardLocalMsg& msg, const Answer& answer) {
+  switch (answer.fc) {
+    case kReadCoils:
+    case kReadDiscreteInputs: return answer.data.size() >= (msg.no_di + 7U) / 8U;
+    case kReadHoldingRegisters:
+    case kReadInputRegisters: return answer.data.size() >= registers_to_read(msg) * kRegisterSize;
+    default: return true;
+  }
+}
+
+void accept_answer(const io_sCardLocalMsg& msg, const Answer& answer) {
+  msg.description->Status = orv_eModbusModule_StatusEnum_OK;
   std::copy_n(answer.data.begin(), std::min(answer.data.size(), msg.input_area.size()), msg.input_area.begin());
-  return is_whole;
 }
 
 }  // namespace orv::modbus

@@ -51,9 +51,11 @@ struct Answer {
 /// Nothing for a PDU of fewer than two bytes, and for one that has less data than it announces.
 std::optional<Answer> parse_answer(ByteView pdu);
 
-/// Takes the answer to a request of the same function: sets `Status`, and stores what fits of the data. False for the
-/// answer to a read that holds fewer data than the request asked for, which leaves inputs that no answer filled: its
-/// `Status` is then `StatusUnknown`.
-bool accept_answer(const io_sCardLocalMsg& msg, const Answer& answer);
+/// False for the answer to a read that holds fewer data than the request asked for. Such an answer is none: a part of
+/// its inputs would hold what no answer carried, and a value could be half new and half old.
+bool holds_data_asked(const io_sCardLocalMsg& msg, const Answer& answer);
+
+/// Takes the answer to a request of the same function: sets `Status`, and stores what fits of the data.
+void accept_answer(const io_sCardLocalMsg& msg, const Answer& answer);
 
 }  // namespace orv::modbus

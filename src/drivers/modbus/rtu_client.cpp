@@ -83,9 +83,10 @@ bool rtu_send(drivers::SerialLine& line, const Master& master, Slave& slave, con
   if (!reply || reply->unit_id != request.unit_id) return false;
 
   const std::optional<Answer> answer = parse_answer(reply->pdu);
-  if (!answer || answer->fc != pdu.front()) return false;
+  if (!answer || answer->fc != pdu.front() || !holds_data_asked(msg, *answer)) return false;
 
-  return accept_answer(msg, *answer);
+  accept_answer(msg, *answer);
+  return true;
 }
 
 void mb_rtu_send_data(drivers::SerialLine& line, const Master& master, const io_sRack& rack, mb_tSendMask mask) {

@@ -161,7 +161,7 @@ io_sCardLocalMsg* take_request(const io_sRack& rack, std::uint16_t trans_id) {
 void deliver(const Answer& answer, const io_sCardLocalMsg& msg) {
   if (answer.is_exception()) {
     msg.description->Status = static_cast<orv_tModbusModule_StatusEnum>(answer.ec);
-  } else if (answer.fc != msg.description->FunctionCode) {
+  } else if (answer.fc != msg.description->FunctionCode || !holds_data_asked(msg, answer)) {
     msg.description->Status = orv_eModbusModule_StatusEnum_StatusUnknown;
   } else {
     accept_answer(msg, answer);

@@ -82,14 +82,31 @@ TEST(Answer, FillsTheModulesPartAndNoMore) {
   const io_sCardLocalMsg msg{&description, std::span(area).first(3)};
 
   const Bytes shorter = hex("03 01 11 99");
-  EXPECT_FALSE(accept_answer(msg, parse_answer(shorter).value()));
+  accept_answer(msg, parse_answer(shorter).value());
   EXPECT_EQ(area, hex("11 ee ee ee"));
-  EXPECT_EQ(description.Status, orv_eModbusModule_StatusEnum_StatusUnknown);
 
   const Bytes longer = hex("03 04 01 02 03 04");
-  EXPECT_TRUE(accept_answer(msg, parse_answer(longer).value()));
+  accept_answer(msg, parse_answer(longer).value());
   EXPECT_EQ(area, hex("01 02 03 ee"));
-  EXPECT_EQ(description.Status, orv_eModbusModule_StatusEnum_OK);
+}
+
+TEST(Answer, HoldsTheDataAskedForOrIsNone) {
+  const struct {
+    Bytes pdu;
+    bool is_whole;
+  } cases[] = {
+      {hex("03 04 01 02 03 04"), true}, {hex("03 03 01 02 03"), false},
+      {hex("03 02 01 02"), false},      {hex("04 00"), false},
+      {hex("01 02 ff 01"), true},       {hex("02 01 ff"), false},
+      {hex("06 00 01 00 07"), true},    {hex("10 00 01 00 02"), true},
+  };
+  orv_sClass_Modbus_ModuleMsg description{};
+  Bytes area(3);
+  io_sCardLocalMsg msg{&description, area};
+  msg.no_di = 9;  // Two bytes of bits; the three bytes of the area take two registers.
+
+  for (const auto& c : cases)
+    EXPECT_EQ(holds_data_asked(msg, parse_answer(c.pdu).value()), c.is_whole) << testing::PrintToString(c.pdu);
 }
 
 }  // namespace

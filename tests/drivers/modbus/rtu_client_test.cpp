@@ -55,6 +55,8 @@ TEST_F(RtuClient, FaultyAnswersAreCountedAndNeverReachASignal) {
       {"exception", with_crc(hex("01 83 02")), 1, 1},
       {"too short", with_crc(hex("01 03")), 1, 1},
       {"byte count", with_crc(hex("01 03 02 09")), 1, 1},
+      {"no data", with_crc(hex("01 03 00")), 1, 1},
+      {"fewer data", with_crc(hex("01 03 01 09")), 1, 1},
       {"no end", joined(with_crc(joined(hex("01 03 02"), Bytes(507, 9))), Bytes(100, 9)), 2, 0},
   };
   ASSERT_EQ(init_io(), IO__SUCCESS);
@@ -73,17 +75,6 @@ TEST_F(RtuClient, FaultyAnswersAreCountedAndNeverReachASignal) {
     EXPECT_EQ(copy_of({slave->Inputs, 2}), hex("00 07"));
   }
   EXPECT_EQ(level.value(), 7);
-}
-
-TEST_F(RtuClient, AnswerWithFewerDataThanAskedForIsAFailedExchange) {
-  ASSERT_EQ(init_io(), IO__SUCCESS);
-  exchange(seven);
-  slave->ErrorCount = 0;
-
-  exchange(with_crc(hex("01 03 01 09")));
-  EXPECT_EQ(slave->Status, MB__CONNDOWN);
-  EXPECT_EQ(slave->ErrorCount, 1);
-  EXPECT_EQ(module->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
 }
 
 TEST_F(RtuClient, LateAnswerIsNotTakenForTheNextOne) {

@@ -139,9 +139,7 @@ TEST_F(TcpClient, AnswerWithFewerDataThanAskedForIsNoAnswer) {
   const struct {
     const char* answer;
     Bytes tail;
-    std::int32_t value;  ///< What came is stored all the same.
-  } cases[] = {{"no data", hex("00 00 00 03 01 03 00"), 7},
-               {"one byte of two", hex("00 00 00 04 01 03 01 09"), 0x0907}};
+  } cases[] = {{"no data", hex("00 00 00 03 01 03 00")}, {"one byte of two", hex("00 00 00 04 01 03 01 09")}};
   connect();
   answer(joined(request(first), hex("00 00 00 05 01 03 02 00 07")));
 
@@ -150,7 +148,7 @@ TEST_F(TcpClient, AnswerWithFewerDataThanAskedForIsNoAnswer) {
     answer(joined(request(first), c.tail));
     EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
     EXPECT_EQ(slave->Status, MB__NORMAL);
-    EXPECT_EQ(a.value(), c.value);
+    EXPECT_EQ(a.value(), 7);
   }
 }
 
