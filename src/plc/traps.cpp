@@ -112,7 +112,7 @@ void report_traps() {
 
   struct sigaction action {};
   action.sa_handler = report_fault;
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (const int signal : kFaults) sigaction(signal, &action, nullptr);
 }

@@ -27,7 +27,8 @@ void during(Activity activity, const Call& call) {
 }
 
 /// Installs the handlers of the faults and of an exception that nothing catches, and makes the calling thread the one
-/// that a trap calls the main thread. Once, in the main thread, before any other starts.
+/// that a trap calls the main thread. Once, in the main thread, before any other starts. The handlers run on the
+/// thread's `threads::SignalStack` where it has one, so that a stack that has run out is told too.
 void report_traps();
 
 /// Makes the calling thread `thread`'s scan thread in what a trap tells, by the name of its PlcThread object, which
