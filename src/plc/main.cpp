@@ -12,6 +12,7 @@
 #include "plc/scan_thread.h"
 #include "plc/traps.h"
 #include "shm/lck.h"
+#include "threads/signal_stack.h"
 
 using namespace orv;
 using namespace orv::plc;
@@ -158,6 +159,7 @@ void terminate(plc_sProcess* pp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const threads::SignalStack signal_stack;
   report_traps();
   if (argc >= 2 && argv[1] == std::string_view("-m")) {
     io_methods_print();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -20,8 +21,10 @@ constexpr int kFaults[] = {SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT};
 
 enum class Role : unsigned char { kOther, kMain, kScan };
 
-constinit thread_local Role current_role = Role::kOther;
-constinit thread_local const char* current_thread_name = nullptr;
+// Lock-free, as `current_activity` is, for the handlers.
+constinit thread_local std::atomic<Role> current_role{Role::kOther};
+constinit thread_local std::atomic<const char*> current_thread_name{nullptr};
+static_assert(std::atomic<Role>::is_always_lock_free && std::atomic<const char*>::is_always_lock_free);
 
 class Line {
  public:
@@ -49,13 +52,15 @@ class Line {
 
 /// The thread, and what it was doing if it is one of the runtime's.
 Line& tell_whose(Line& line, std::string_view ending) {
-  switch (current_role) {
-    case Role::kScan: line << "Plc thread \"" << current_thread_name << "\"" << ending; break;
+  switch (current_role.load(std::memory_order_relaxed)) {
+    case Role::kScan:
+      line << "Plc thread \"" << current_thread_name.load(std::memory_order_relaxed) << "\"" << ending;
+      break;
     case Role::kMain: line << "Plc main thread" << ending; break;
     case Role::kOther: return line << "Plc background thread" << ending;
   }
 
-  switch (current_activity) {
+  switch (current_activity.load(std::memory_order_relaxed)) {
     case Activity::kRuntime: return line << " in the runtime";
     case Activity::kInit: return line << " in init";
     case Activity::kExec: return line << " in exec";
@@ -102,19 +107,19 @@ void report_fault(int signal) {
 }  // namespace
 
 void report_traps() {
-  current_role = Role::kMain;
+  current_role.store(Role::kMain, std::memory_order_relaxed);
   std::set_terminate(report_uncaught);
 
   struct sigaction action {};
   action.sa_handler = report_fault;
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (const int signal : kFaults) sigaction(signal, &action, nullptr);
 }
 
 void report_traps_as(const plc_sThread& thread) {
-  current_role = Role::kScan;
-  current_thread_name = thread.name;
+  current_role.store(Role::kScan, std::memory_order_relaxed);
+  current_thread_name.store(thread.name, std::memory_order_relaxed);
 }
 
 }  // namespace orv::plc

@@ -1,7 +1,12 @@
 #include "threads/thread.h"
 
+#include <cerrno>
+#include <memory>
+#include <new>
+
 #include "base/clock.h"
 #include "base/msg.h"
+#include "threads/signal_stack.h"
 #include "threads/sync.h"
 
 namespace {
@@ -18,14 +23,30 @@ orv_tStatus sleep_for_decades() {
   return errno_Status(error);
 }
 
+struct Start {
+  void* (*routine)(void*);
+  void* arg;
+};
+
+/// A cancelled thread unwinds through it too, and frees both.
+void* run_on_signal_stack(void* record) {
+  const std::unique_ptr<Start> start(static_cast<Start*>(record));
+  const orv::threads::SignalStack signal_stack;
+  return start->routine(start->arg);
+}
+
 }  // namespace
 
 orv_tStatus thread_Create(thread_s* tp, const char* /*name*/, void* (*routine)(void*), void* arg) {
+  std::unique_ptr<Start> start(new (std::nothrow) Start{routine, arg});
+  if (!start) return errno_Status(ENOMEM);
+
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setinheritsched(&attributes, PTHREAD_INHERIT_SCHED);
-  const int error = pthread_create(tp, &attributes, routine, arg);
+  const int error = pthread_create(tp, &attributes, run_on_signal_stack, start.get());
   pthread_attr_destroy(&attributes);
+  if (error == 0) start.release();
   return errno_Status(error);
 }
 

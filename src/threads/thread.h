@@ -17,7 +17,8 @@ struct thread_sCond {
   orv_tBoolean f;  ///< Tells a signal from any other wake-up. Guarded by the mutex that is used with the condition.
 };
 
-/// Starts a joinable thread with the scheduling of the caller. `name` has no effect.
+/// Starts a joinable thread with the scheduling of the caller, whose signal handlers run on a `SignalStack` of its own.
+/// `name` has no effect.
 orv_tStatus thread_Create(thread_s* tp, const char* name, void* (*routine)(void*), void* arg);
 
 /// Asks the thread to end at its next cancellation point, and does not wait. That unwinds its stack, so none of its

@@ -10,6 +10,8 @@
 
 #include "base/text.h"
 #include "tests/support/child_process.h"
+#include "tests/support/overflow.h"
+#include "threads/thread.h"
 
 namespace {
 
@@ -44,6 +46,17 @@ TEST(Traps, TellWhichThreadInWhatAndByWhatAndEndTheProcessByIt) {
          during(Activity::kInit, [] { std::abort(); });
        },
        "Plc thread \"Plant:Node-Plc-A\" trapped in init on SIGABRT (aborted)\n", killed_by(SIGABRT)},
+      {[] {
+         const auto overflow = [](void*) -> void* {
+           become_scan_thread();
+           during(Activity::kExec, [] { test::overflow_stack(); });
+           return nullptr;
+         };
+         thread_s thread;
+         thread_Create(&thread, "", overflow, nullptr);
+         pthread_join(thread, nullptr);
+       },
+       "Plc thread \"Plant:Node-Plc-A\" trapped in exec on SIGSEGV (segmentation fault)\n", killed_by(SIGSEGV)},
       {[] {
          std::thread([] {
            become_scan_thread();

@@ -275,6 +275,8 @@ TEST_F(PlcProcess, AProgramThatTrapsSaysWhichThreadInWhatAndEndsAsBefore) {
   } cases[] = {
       {"trapping_plc", "Plc thread \"Plant:Node-Plc-A\" trapped in exec on SIGSEGV (segmentation fault)\n",
        "ended on SIGSEGV (segmentation fault) before it was told to stop", killed_by(SIGSEGV), 5},
+      {"overflowing_plc", "Plc thread \"Plant:Node-Plc-A\" trapped in exec on SIGSEGV (segmentation fault)\n",
+       "ended on SIGSEGV (segmentation fault) before it was told to stop", killed_by(SIGSEGV), 5},
       {"throwing_plc", "Plc thread \"Plant:Node-Plc-A\" ended in init on an exception: no recipe for this plant\n",
        "ended on SIGABRT (aborted) before it was told to stop", killed_by(SIGABRT), 0},
   };

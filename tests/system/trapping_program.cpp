@@ -1,8 +1,10 @@
 // A program of thread A of the counting program, whose scan writes, after a few scans, through a pointer to a signal
-// that the node lacks, and which was therefore left null. Built with THROWS_IN_INIT, its init throws instead.
+// that the node lacks, and which was therefore left null. Built with THROWS_IN_INIT, its init throws instead; with
+// OVERFLOWS_IN_EXEC, that scan runs out of stack.
 #include <stdexcept>
 
 #include "plc/plc.h"
+#include "tests/support/overflow.h"
 #include "tests/system/counting_program.h"
 
 namespace {
@@ -30,7 +32,12 @@ void* init(int type, plc_sThread* tp) {
 // The null pointer is the point: a sanitizer's check would end the process before the fault does.
 [[gnu::no_sanitize("null")]] void* exec(int, plc_sThread*) {
   orv_tInt32& scans = *static_cast<orv_tInt32*>(count);
-  if (++scans == kScansBeforeTheFault) *static_cast<orv_tInt32*>(missing) = scans;
+  if (++scans != kScansBeforeTheFault) return nullptr;
+#ifdef OVERFLOWS_IN_EXEC
+  test::overflow_stack();
+#else
+  *static_cast<orv_tInt32*>(missing) = scans;
+#endif
   return nullptr;
 }
 

@@ -14,11 +14,13 @@
 #include "classes/plc.h"
 #include "tests/support/fake_clock.h"
 #include "threads/sched_attr.h"
+#include "threads/signal_stack.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using orv::threads::MutexLock;
+using orv::threads::SignalStack;
 
 /// Runs `body` to its end on a thread that `thread_Create` starts.
 void on_new_thread(std::function<void()> body) {
@@ -94,6 +96,38 @@ TEST(Threads, CanBeCancelledInASleep) {
   EXPECT_EQ(thread_Cancel(&thread), ERRNO__SUCCESS);
   pthread_join(thread, &result);
   EXPECT_EQ(result, PTHREAD_CANCELED);
+}
+
+stack_t own_signal_stack() {
+  stack_t stack{};
+  sigaltstack(nullptr, &stack);
+  return stack;
+}
+
+void expect_same(const stack_t& stack, const stack_t& other) {
+  EXPECT_EQ(stack.ss_sp, other.ss_sp);
+  EXPECT_EQ(stack.ss_size, other.ss_size);
+  EXPECT_EQ(stack.ss_flags, other.ss_flags);
+}
+
+TEST(Threads, HandleSignalsOnAStackOfTheirOwnThatTheyGiveBack) {
+  on_new_thread([] {
+    const stack_t given = own_signal_stack();
+    EXPECT_EQ(given.ss_flags, 0);
+    EXPECT_GE(given.ss_size, SignalStack::kLeastSize);
+    {
+      const SignalStack inner;
+      EXPECT_NE(own_signal_stack().ss_sp, given.ss_sp);
+    }
+    expect_same(own_signal_stack(), given);
+  });
+
+  // One that had none has none again, and the freed memory is no longer its stack.
+  std::thread([] {
+    const stack_t none = own_signal_stack();
+    { const SignalStack stack; }
+    expect_same(own_signal_stack(), none);
+  }).join();
 }
 
 TEST(Threads, SleepOnlyForAPositiveTime) {
