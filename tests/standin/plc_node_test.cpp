@@ -393,6 +393,23 @@ TEST_F(PlcNode, AStartThatCannotWriteItsClaimSaysSoAndLeavesNothing) {
   EXPECT_THAT(outcome.output, testing::EndsWith("/claim: No space left on device\nleft filler\n"));
 }
 
+TEST_F(PlcNode, AClaimIsWrittenWholeBeforeItTakesItsName) {
+  // What has the name already is replaced, not written through: written in place, a claim would show a start that
+  // removes abandoned directories an empty one, which nobody holds yet.
+  standin::PrivateDirectory own;
+  const std::string other = path_of("other");
+  std::ofstream(other) << "another file";
+  fs::create_hard_link(other, own.path() / "claim");
+
+  own.claim();
+  std::string claimed;
+  std::string kept;
+  std::getline(std::ifstream(own.path() / "claim"), claimed);
+  std::getline(std::ifstream(other), kept);
+  EXPECT_EQ(claimed, own.bus_id());
+  EXPECT_EQ(kept, "another file");
+}
+
 TEST_F(PlcNode, TheNextStartRemovesAKilledOnesDirectoryWhoseClaimCannotBeRead) {
   const struct {
     const char* directory;
