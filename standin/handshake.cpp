@@ -14,9 +14,9 @@
 #include "base/text.h"
 #include "db/dl.h"
 #include "db/lock.h"
-#include "drivers/modbus/classes.h"
 #include "plc/init_flags.h"
 #include "standin/check.h"
+#include "standin/classes/modbus.h"
 
 namespace standin {
 namespace {
@@ -62,27 +62,6 @@ std::string thread_names(orv_tOid process) {
   return names;
 }
 
-/// The most Modbus TCP servers, whose Init is the longest of a driver's, that the threads of one PlcProcess object
-/// have.
-int most_servers_of_one_process() {
-  std::vector<std::pair<orv_tOid, int>> servers_of_processes;
-  int most = 0;
-  orv_tOid server;
-  for (orv_tStatus walk = gdh_GetClassList(orv_eClass_Modbus_TCP_Server, &server); orv::ok(walk);
-       walk = gdh_GetNextObject(server, &server)) {
-    void* body = nullptr;
-    orv_tOid process;
-    if (orv::failed(gdh_ObjidToPointer(server, &body)) ||
-        orv::failed(gdh_GetParent(static_cast<orv_sClass_Modbus_TCP_Server*>(body)->ThreadObject, &process)))
-      continue;
-
-    auto counted = std::ranges::find(servers_of_processes, process, &std::pair<orv_tOid, int>::first);
-    if (counted == servers_of_processes.end()) counted = servers_of_processes.insert(counted, {process, 0});
-    most = std::max(most, ++counted->second);
-  }
-  return most;
-}
-
 std::string program_name(qcom_tBus bus, const std::string& object) {
   orv_tFileName name;
   orv::format_text(name, "plc_%04d_%s", bus, object.c_str());
@@ -102,10 +81,7 @@ constexpr std::string_view kUnasked = " before it was told to stop";
 }  // namespace
 
 Handshake::Handshake(Node& node, std::optional<std::chrono::milliseconds> patience, StopAsked stop_asked)
-    : node_(node),
-      patience_(patience.value_or(kPatience)),
-      patience_given_(patience.has_value()),
-      stop_asked_(std::move(stop_asked)) {}
+    : node_(node), patience_(patience), stop_asked_(std::move(stop_asked)) {}
 
 Handshake::~Handshake() { reset(); }
 
@@ -131,7 +107,7 @@ Subprocess& Handshake::launch(const std::filesystem::path& executable, const std
 
 void Handshake::initialise() {
   require(Stage::kInitialise, "initialise");
-  order(kInitialise, kInitialised, "initialise", patience_);
+  order(kInitialise, kInitialised, "initialise", patience());
   stage_ = Stage::kStart;
 }
 
@@ -143,7 +119,7 @@ void Handshake::start() {
 
 void Handshake::stop() {
   require(Stage::kStop, "stop");
-  order(kStop, kStopped, "stop", patience_);
+  order(kStop, kStopped, "stop", patience());
   await_exits();
 }
 
@@ -188,8 +164,8 @@ void Handshake::require(Stage stage, const char* what) const {
 }
 
 std::chrono::milliseconds Handshake::patience_of_start() const {
-  if (patience_given_) return patience_;
-  return std::max(most_servers_of_one_process(), 1) * kLongestDriverInit + kRestOfAStart;
+  if (patience_) return *patience_;
+  return std::max(most_tcp_servers_of_one_process(), 1) * kLongestDriverInit + kRestOfAStart;
 }
 
 void Handshake::order(int flag, int answer, const char* what, std::chrono::milliseconds patience) {
@@ -243,7 +219,7 @@ void Handshake::give_up(int missing_bits, const char* what, const std::string& w
 
 void Handshake::await_exits() {
   for (const Launched& launched : current_) {
-    const std::optional<int> code = launched.process->wait(patience_);
+    const std::optional<int> code = launched.process->wait(patience());
     if (!code) throw std::runtime_error(launched.process->name() + " did not exit");
     if (*code != 0) throw_ended(*launched.process);
   }

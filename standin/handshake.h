@@ -90,9 +90,11 @@ class Handshake {
   [[noreturn]] void give_up(int missing_bits, const char* what, const std::string& why) const;
   void await_exits();
 
+  /// How long the orders but the one to start wait.
+  std::chrono::milliseconds patience() const { return patience_.value_or(kPatience); }
+
   Node& node_;
-  std::chrono::milliseconds patience_;
-  bool patience_given_;
+  std::optional<std::chrono::milliseconds> patience_;  ///< As given.
   StopAsked stop_asked_;
   std::deque<Subprocess> processes_;
   std::vector<Launched> current_;  ///< Those since the last reset.

@@ -1,12 +1,15 @@
 #include "standin/plc_node.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -24,13 +27,38 @@ constexpr std::chrono::milliseconds kBusLockSlice{10};
 /// The bus as the names of its sections hold it, without the underscore in front.
 std::string section_bus() { return orv::shm::anchor_of("").text + 1; }
 
+/// The name of `user`, or else its number.
+std::string user_name(uid_t user) {
+  char strings[4096];
+  passwd account{};
+  passwd* found = nullptr;
+  getpwuid_r(user, &account, strings, sizeof strings, &found);
+  return found != nullptr ? account.pw_name : std::to_string(user);
+}
+
+/// Another user may hold a lock file of theirs for as long as they like, and nobody can lock one that is not a regular
+/// file: either would hold up every start of the bus, which no wait would mend.
+void refuse_unless_own_file(const std::string& file, const orv::Descriptor& lock) {
+  struct stat status {};
+  if (fstat(lock.get(), &status) != 0 || (S_ISREG(status.st_mode) && status.st_uid == geteuid())) return;
+
+  throw std::runtime_error(file + ", the lock of bus " + section_bus() +
+                           ", is not a regular file of this user's: its owner is " + user_name(status.st_uid));
+}
+
 /// A file of the bus's own in `directory`, so that a lock on the directory, or a start of another bus, holds up no
 /// start. Throws for a directory in which a node could not make its anchor files, where it would end by a bugcheck
-/// with its log queue left behind, and `BusTaken` if another start holds the lock beyond `kBusLockPatience`.
+/// with its log queue left behind, for a lock file that is not this user's, and `BusTaken` if another start holds the
+/// lock beyond `kBusLockPatience`.
 orv::Descriptor lock_bus(const char* directory) {
   const std::string file = (std::filesystem::path(directory) / ("orvlock_" + section_bus())).string();
-  orv::Descriptor lock(open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!lock || access(directory, W_OK | X_OK) != 0) throw unusable_directory(errno, directory);
+  // Without waiting for a writer, should the file be a FIFO.
+  orv::Descriptor lock(open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+  if (!lock || access(directory, W_OK | X_OK) != 0) {
+    const int error = errno;
+    throw unusable_directory(error, directory);
+  }
+  refuse_unless_own_file(file, lock);
 
   const auto locks_within = [&](std::chrono::steady_clock::duration patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;

@@ -42,9 +42,10 @@ class PlcNode {
 
   /// `description` must outlive the node. `on_line` gets every log line of the node, on another thread. Throws
   /// `BusTaken`, having changed nothing, if a live node holds the bus, or a live process the sections that the bus
-  /// names under `TMPDIR`, or another start of the bus there has held them for 5 s, having said so on standard error;
-  /// and a `std::system_error` if the node cannot write into that directory. What a killed node
-  /// has left there is removed.
+  /// names under `TMPDIR`, or another start of the bus there has held them for 1 s and then 5 s more, having said so
+  /// on standard error; a `std::runtime_error` at once if the bus's lock file there is not a regular file of this
+  /// user's; and a `std::system_error` if the node cannot write into that directory. What a killed node has left there
+  /// is removed.
   PlcNode(Description& description, LogReader::Handler on_line, Options options);
   PlcNode(Description& description, LogReader::Handler on_line) : PlcNode(description, std::move(on_line), {}) {}
   ~PlcNode();

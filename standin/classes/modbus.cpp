@@ -1,5 +1,11 @@
 #include "standin/classes/modbus.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "access/gdh.h"
+#include "base/status.h"
 #include "drivers/method_table.h"
 
 namespace standin {
@@ -123,6 +129,25 @@ void define_modbus_classes(Classes& classes) {
   define_rtu_client(classes);
   define_tcp_server(classes);
   define_rtu_server(classes);
+}
+
+int most_tcp_servers_of_one_process() {
+  std::vector<std::pair<orv_tOid, int>> servers_of_processes;
+  int most = 0;
+  orv_tOid server;
+  for (orv_tStatus walk = gdh_GetClassList(orv_eClass_Modbus_TCP_Server, &server); orv::ok(walk);
+       walk = gdh_GetNextObject(server, &server)) {
+    void* body = nullptr;
+    orv_tOid process;
+    if (orv::failed(gdh_ObjidToPointer(server, &body)) ||
+        orv::failed(gdh_GetParent(static_cast<orv_sClass_Modbus_TCP_Server*>(body)->ThreadObject, &process)))
+      continue;
+
+    auto counted = std::ranges::find(servers_of_processes, process, &std::pair<orv_tOid, int>::first);
+    if (counted == servers_of_processes.end()) counted = servers_of_processes.insert(counted, {process, 0});
+    most = std::max(most, ++counted->second);
+  }
+  return most;
 }
 
 }  // namespace standin

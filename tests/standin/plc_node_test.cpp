@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -290,6 +291,54 @@ TEST_F(PlcNode, WaitsForNoLockOnItsDirectoryAndABoundedTimeForOneOfItsBus) {
   EXPECT_EQ(start_given_node().output, "loaded\n") << "once the other start has gone";
 }
 
+/// Makes `file` as one of `owner`'s; false where this user is `owner`, or may not give a file away.
+bool make_file_of(const std::string& file, uid_t owner) {
+  const orv::Descriptor made(open(file.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  return made && owner != geteuid() && fchown(made.get(), owner, static_cast<gid_t>(-1)) == 0;
+}
+
+TEST_F(PlcNode, RefusesAtOnceALockOfItsBusThatIsNotARegularFileOfItsUser) {
+  const std::string bus = bus_id().substr(0, 3);
+  const std::string bus_lock = path_of("orvlock_" + bus);
+  const std::string refusal =
+      bus_lock + ", the lock of bus " + bus + ", is not a regular file of this user's: its owner is ";
+  const struct {
+    const char* what;
+    std::function<bool()> make;  ///< False where this user may not.
+    bool held;
+    std::string owner;  ///< Empty for this user.
+  } cases[] = {
+      {"a FIFO", [&] { return mkfifo(bus_lock.c_str(), 0600) == 0; }, false, ""},
+      {"a held file of a user with a name", [&] { return make_file_of(bus_lock, 65534); }, true, "nobody"},
+      {"a file of a user without one", [&] { return make_file_of(bus_lock, 54321); }, false, "54321"},
+  };
+  for (const auto& c : cases) {
+    if (!c.make()) {
+      std::printf("cannot make %s here\n", c.what);
+      fs::remove(bus_lock);
+      continue;
+    }
+    std::optional<ChildProcess> holder;
+    if (c.held) holder.emplace(hold_lock(bus_lock));
+
+    const Outcome outcome = run_in_child([] {
+      standin::Description plant;
+      const auto start = std::chrono::steady_clock::now();
+      try {
+        const standin::PlcNode node(plant, ignore, kAsGiven);
+        std::puts("loaded");
+      } catch (const std::runtime_error& refusal) {
+        const bool at_once = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500);
+        std::printf("%s\n%s\n", refusal.what(), at_once ? "at once" : "late");
+      }
+    });
+    EXPECT_THAT(outcome.output,
+                testing::AllOf(testing::StartsWith(refusal + c.owner), testing::EndsWith("\nat once\n")))
+        << c.what;
+    fs::remove(bus_lock);
+  }
+}
+
 TEST_F(PlcNode, StopsAtAWriteToAPipeThatNobodyReadsOnAnyOfItsThreads) {
   const auto write_to_closed_pipe = [] {
     int ends[2];
@@ -342,6 +391,23 @@ TEST_F(PlcNode, AStartThatCannotWriteItsClaimSaysSoAndLeavesNothing) {
   if (outcome.output == "no mount\n") GTEST_SKIP() << "no file system can be mounted here";
   EXPECT_THAT(outcome.output, testing::StartsWith("cannot write " + full + "orvanta."));
   EXPECT_THAT(outcome.output, testing::EndsWith("/claim: No space left on device\nleft filler\n"));
+}
+
+TEST_F(PlcNode, AClaimIsWrittenWholeBeforeItTakesItsName) {
+  // What has the name already is replaced, not written through: written in place, a claim would show a start that
+  // removes abandoned directories an empty one, which nobody holds yet.
+  standin::PrivateDirectory own;
+  const std::string other = path_of("other");
+  std::ofstream(other) << "another file";
+  fs::create_hard_link(other, own.path() / "claim");
+
+  own.claim();
+  std::string claimed;
+  std::string kept;
+  std::getline(std::ifstream(own.path() / "claim"), claimed);
+  std::getline(std::ifstream(other), kept);
+  EXPECT_EQ(claimed, own.bus_id());
+  EXPECT_EQ(kept, "another file");
 }
 
 TEST_F(PlcNode, TheNextStartRemovesAKilledOnesDirectoryWhoseClaimCannotBeRead) {

@@ -44,16 +44,30 @@ class Pump : public IsolatedTest {
 TEST_F(Pump, RunsOnALowLevelAndStopsOnAHighOne) {
   ChildProcess node = ChildProcess::program({standin::executable_beside_own("pump_node"), port_});
 
+  const auto shows = [&](const char* pump) {
+    return poll().find(std::string("[0]: \t") + pump + "\n") != std::string::npos;
+  };
+
   // No client has written the level yet, and it reads 0.
   EXPECT_TRUE(eventually([&] { return run_time(poll()) >= 1; }, ChildProcess::kPatience)) << node.output();
-  EXPECT_THAT(poll(), testing::HasSubstr("[0]: \t1\n"));
+  EXPECT_TRUE(shows("1")) << poll();
 
-  ASSERT_EQ(write_level("90"), 0);
-  EXPECT_TRUE(eventually([&] { return poll().find("[0]: \t0\n") != std::string::npos; })) << poll();
+  // Below the high level it runs on: its run time grows by 2 s more, where one that stopped would count a scan at most.
+  ASSERT_EQ(write_level("79"), 0);
+  const int running_at = run_time(poll());
+  EXPECT_TRUE(eventually([&] { return run_time(poll()) >= running_at + 2; }, ChildProcess::kPatience)) << poll();
+  EXPECT_TRUE(shows("1")) << poll();
+
+  ASSERT_EQ(write_level("80"), 0);
+  EXPECT_TRUE(eventually([&] { return shows("0"); })) << poll();
   const int stopped_at = run_time(poll());
-  ASSERT_EQ(write_level("10"), 0);
+
+  // Down to the low level it stays off, for ten scans and more.
+  ASSERT_EQ(write_level("20"), 0);
+  EXPECT_FALSE(eventually([&] { return !shows("0"); }, std::chrono::seconds(1))) << poll();
+  ASSERT_EQ(write_level("19"), 0);
   EXPECT_TRUE(eventually([&] { return run_time(poll()) > stopped_at; }, ChildProcess::kPatience)) << poll();
-  EXPECT_THAT(poll(), testing::HasSubstr("[0]: \t1\n"));
+  EXPECT_TRUE(shows("1")) << poll();
 
   node.signal(SIGINT);
   EXPECT_EQ(node.wait(), 0) << node.output();
