@@ -36,14 +36,17 @@ std::string user_name(uid_t user) {
   return found != nullptr ? account.pw_name : std::to_string(user);
 }
 
+[[noreturn]] void refuse_lock_file(const std::string& file, uid_t owner) {
+  throw std::runtime_error(file + ", the lock of bus " + section_bus() +
+                           ", is not a regular file of this user's: its owner is " + user_name(owner));
+}
+
 /// Another user may hold a lock file of theirs for as long as they like, and nobody can lock one that is not a regular
 /// file: either would hold up every start of the bus, which no wait would mend.
 void refuse_unless_own_file(const std::string& file, const orv::Descriptor& lock) {
   struct stat status {};
   if (fstat(lock.get(), &status) != 0 || (S_ISREG(status.st_mode) && status.st_uid == geteuid())) return;
-
-  throw std::runtime_error(file + ", the lock of bus " + section_bus() +
-                           ", is not a regular file of this user's: its owner is " + user_name(status.st_uid));
+  refuse_lock_file(file, status.st_uid);
 }
 
 /// A file of the bus's own in `directory`, so that a lock on the directory, or a start of another bus, holds up no
@@ -54,7 +57,14 @@ orv::Descriptor lock_bus(const char* directory) {
   const std::string file = (std::filesystem::path(directory) / ("orvlock_" + section_bus())).string();
   // Without waiting for a writer, should the file be a FIFO.
   orv::Descriptor lock(open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-  if (!lock || access(directory, W_OK | X_OK) != 0) {
+  if (!lock) {
+    const int error = errno;
+    // A directory, a link or another user's file there, in a directory that is fine otherwise.
+    struct stat status {};
+    if (access(directory, W_OK | X_OK) == 0 && lstat(file.c_str(), &status) == 0) refuse_lock_file(file, status.st_uid);
+    throw unusable_directory(error, directory);
+  }
+  if (access(directory, W_OK | X_OK) != 0) {
     const int error = errno;
     throw unusable_directory(error, directory);
   }

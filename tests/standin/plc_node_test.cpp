@@ -309,6 +309,8 @@ TEST_F(PlcNode, RefusesAtOnceALockOfItsBusThatIsNotARegularFileOfItsUser) {
     std::string owner;  ///< Empty for this user.
   } cases[] = {
       {"a FIFO", [&] { return mkfifo(bus_lock.c_str(), 0600) == 0; }, false, ""},
+      {"a directory", [&] { return fs::create_directory(bus_lock); }, false, ""},
+      {"a link", [&] { return symlink(path_of("").c_str(), bus_lock.c_str()) == 0; }, false, ""},
       {"a held file of a user with a name", [&] { return make_file_of(bus_lock, 65534); }, true, "nobody"},
       {"a file of a user without one", [&] { return make_file_of(bus_lock, 54321); }, false, "54321"},
   };
