@@ -158,16 +158,6 @@ io_sCardLocalMsg* take_request(const io_sRack& rack, std::uint16_t trans_id) {
   return nullptr;
 }
 
-void deliver(const Answer& answer, const io_sCardLocalMsg& msg) {
-  if (answer.is_exception()) {
-    msg.description->Status = static_cast<orv_tModbusModule_StatusEnum>(answer.ec);
-  } else if (answer.fc != msg.description->FunctionCode || !holds_data_asked(msg, answer)) {
-    msg.description->Status = orv_eModbusModule_StatusEnum_StatusUnknown;
-  } else {
-    accept_answer(msg, answer);
-  }
-}
-
 bool can_begin_answer(const mbap_header& head) {
   return head.proto_id == 0 && head.frame_size() >= kShortestAnswer && head.frame_size() <= kLongestAnswer;
 }
@@ -195,7 +185,7 @@ std::optional<int> take_answers(io_sRackLocal& local, const io_sRack& rack, Slav
     local.msgs_lost = 0;
     local.timeout_time.reset();
     --local.expected_msgs;
-    deliver(*answer, *msg);
+    take_answer(*msg, *answer);
   }
   return unanswered;
 }
