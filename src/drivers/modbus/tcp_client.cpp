@@ -32,9 +32,9 @@ constexpr float kDefaultMaxTimeout = 2;
 constexpr std::size_t kShortestAnswer = sizeof(mbap_header) + sizeof(rsp_fault);
 constexpr std::size_t kLongestAnswer = 260;
 
-/// Enough to empty the socket, and an end to the pass when a device never stops sending: waits while nothing is
-/// expected, and frames that answer no waiting request.
-constexpr int kMostUnexpectedReceives = 16;
+/// A pass takes no more frames that answer no waiting request, together with looks into the socket once no answer is
+/// expected: enough to empty the socket, and an end to the pass when a device never stops sending.
+constexpr int kMostStrayFramesAndLooks = 16;
 
 struct io_sAgentLocal {
   std::vector<io_sRack*> slaves;
@@ -218,23 +218,25 @@ void miss_answer(io_sRackLocal& local, const io_sRack& rack, const Slave& slave)
   }
 }
 
-/// Waits for the answers that are expected, and takes any others that have come. The outcome is in `Status`.
+/// Waits up to `ResponseTime` for the answers that are expected, and takes any others that have come. The outcome is in
+/// `Status`.
 void mb_recv_data(io_sRackLocal& local, const io_sRack& rack, Slave& slave) {
-  for (int unexpected = 0; local.s;) {
+  // Frames that answer nothing do not move the end: a device that keeps sending them costs what a silent one costs.
+  const drivers::Deadline deadline(milliseconds(slave.ResponseTime));
+  for (int strays = 0; local.s;) {
     const bool is_expected = local.expected_msgs > 0;
-    const bool may_wait = unexpected < kMostUnexpectedReceives;
-    if (!is_expected) ++unexpected;
+    const bool may_wait = strays < kMostStrayFramesAndLooks;
+    if (!is_expected) ++strays;
 
-    // A device that keeps sending what no request waits for ends the pass as a silent one does.
     const Readiness readiness =
-        may_wait ? local.s.wait_readable(milliseconds(is_expected ? slave.ResponseTime : 0)) : Readiness::kTimeout;
+        may_wait ? local.s.wait_readable(is_expected ? deadline.left() : drivers::kNoWait) : Readiness::kTimeout;
     if (readiness == Readiness::kTimeout) {
       if (is_expected) miss_answer(local, rack, slave);
       return;
     }
 
     if (readiness == Readiness::kReady) {
-      unexpected += receive(local, rack, slave);
+      strays += receive(local, rack, slave);
     } else {
       give_up(local, rack, MB__CONNLOST, "Socket Error. Connection lost to modbus slave, %s");
     }
