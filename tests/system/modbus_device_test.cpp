@@ -1,11 +1,14 @@
-// A PLC process that polls a Modbus device in another process: the tank of the example.
+// A PLC process that polls Modbus devices: the tank of the example in another process, and devices that the test plays.
+#include <thread>
 #include <utility>
 
 #include "base/text.h"
+#include "drivers/socket.h"
 #include "examples/tank/device.h"
 #include "io/io.h"
 #include "standin/classes/modbus.h"
 #include "standin/reserved_port.h"
+#include "tests/support/bytes.h"
 #include "tests/system/system_test.h"
 
 namespace test {
@@ -92,6 +95,110 @@ TEST_F(PolledDevice, IsKilledWithoutStoppingTheScansAndServedAgainAfterItsRestar
   EXPECT_EQ(get<orv_tBoolean>("Node.EmergBreakTrue"), 0U);
   handshake().stop();
 }
+
+/// Plays a device on the loopback address that answers no request: it only takes connections, and if it has a period,
+/// sends a frame each period with an identifier that no request has.
+class StrayDevice {
+ public:
+  explicit StrayDevice(std::optional<std::chrono::milliseconds> period) : period_(period) {
+    if (!listener_.bind(port_.number()) || !listener_.listen(4)) throw std::runtime_error("no listener");
+    thread_ = std::jthread([this](const std::stop_token& stop) { serve(stop); });
+  }
+
+  std::uint16_t port() const { return port_.number(); }
+
+ private:
+  void serve(const std::stop_token& stop) {
+    const Bytes stray = {0x7f, 0x00, 0x00, 0x00, 0x00, 0x05, 0x01, 0x03, 0x02, 0x00, 0x08};
+    while (!stop.stop_requested()) {
+      const orv::drivers::Deadline next(period_.value_or(std::chrono::milliseconds(50)));
+      while (listener_.wait_readable(next.left()) == orv::drivers::Readiness::kReady) {
+        connection_ = listener_.accept(nullptr);
+      }
+      if (period_) connection_.send(stray);
+    }
+  }
+
+  std::optional<std::chrono::milliseconds> period_;
+  standin::ReservedPort port_;
+  orv::drivers::Socket listener_ = orv::drivers::Socket::tcp();
+  orv::drivers::Socket connection_;
+  std::jthread thread_;
+};
+
+struct Chatter {
+  const char* name;
+  orv_tUInt32 response_time;  ///< Milliseconds.
+  std::chrono::milliseconds stray_period;
+};
+
+/// Thread A polls a silent device and thread B one that chatters, each every 100 ms with the same `ResponseTime`.
+class ChatteringDevice : public SystemTest, public testing::WithParamInterface<Chatter> {
+ protected:
+  void describe_field() {
+    standin::define_modbus_classes(plant.classes);
+    const struct {
+      std::string agent;
+      const StrayDevice& device;
+    } polled[] = {{"Node-Quiet", silent_}, {"Node-Chatty", chatty_}};
+
+    for (std::size_t i = 0; i < std::size(polled); ++i) {
+      threads[i]->ScanTime = 0.1F;
+      const orv_tOid thread = kCountingThreads[i].thread;
+      add_unit<orv_sClass_Modbus_Master>(polled[i].agent, thread);
+
+      const auto slave = add_unit<orv_sClass_Modbus_TCP_Slave>(polled[i].agent + "-Slave", thread);
+      orv::copy_text(slave->Address, "127.0.0.1");
+      slave->Port = polled[i].device.port();
+      slave->ResponseTime = GetParam().response_time;
+
+      const auto module = add_unit<orv_sClass_Modbus_Module>(polled[i].agent + "-Slave-Level", thread);
+      module->FunctionCode = orv_eModbus_FCEnum_ReadHoldingRegisters;
+      module->UnitId = 1;
+      const auto channel = plant.add<orv_sClass_ChanIi>(polled[i].agent + "-Slave-Level-Ch0");
+      channel->Representation = orv_eDataRepEnum_UInt16;
+    }
+  }
+
+  template <class Value>
+  static Value of_thread(const std::string& thread, const std::string& attribute) {
+    return get<Value>("Node-Plc-" + thread + "." + attribute);
+  }
+
+ private:
+  template <class Body>
+  standin::Object<Body> add_unit(const std::string& name, orv_tOid thread) {
+    const auto unit = plant.add<Body>(name);
+    unit->Process = io_mProcess_Plc;
+    unit->ThreadObject = thread;
+    return unit;
+  }
+
+  StrayDevice silent_{std::nullopt};
+  StrayDevice chatty_{GetParam().stray_period};
+};
+
+// A gateway that forwards another master's traffic must not hold the scan longer than a device that says nothing.
+TEST_P(ChatteringDevice, CostsTheScanWhatASilentOneCosts) {
+  describe_counting();
+  describe_field();
+  load();
+  run("counting_plc", "Plc");
+  ASSERT_TRUE(eventually([] { return of_thread<orv_tUInt32>("A", "Count") >= 30; }, std::chrono::seconds(30)));
+
+  const auto quiet_slips = of_thread<orv_tUInt32>("A", "SlipCount");
+  const auto quiet_longest = of_thread<orv_tFloat32>("A", "Max");
+  EXPECT_LE(of_thread<orv_tUInt32>("B", "SlipCount"), quiet_slips + 5);
+  EXPECT_LE(of_thread<orv_tFloat32>("B", "Max"), quiet_longest + 0.05F);
+  handshake().stop();
+}
+
+const Chatter kChatters[] = {
+    {"ShorterThanTheWait", 40, std::chrono::milliseconds(30)},
+    {"JustBelowTheScanTime", 100, std::chrono::milliseconds(90)},
+};
+INSTANTIATE_TEST_SUITE_P(, ChatteringDevice, testing::ValuesIn(kChatters),
+                         [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace test

@@ -119,4 +119,16 @@ void accept_answer(const io_sCardLocalMsg& msg, const Answer& answer) {
   std::copy_n(answer.data.begin(), std::min(answer.data.size(), msg.input_area.size()), msg.input_area.begin());
 }
 
+bool take_answer(const io_sCardLocalMsg& msg, const Answer& answer) {
+  if (answer.is_exception()) {
+    msg.description->Status = static_cast<orv_tModbusModule_StatusEnum>(answer.ec);
+  } else if (answer.fc != msg.description->FunctionCode || !holds_data_asked(msg, answer)) {
+    msg.description->Status = orv_eModbusModule_StatusEnum_StatusUnknown;
+  } else {
+    accept_answer(msg, answer);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace orv::modbus

@@ -58,4 +58,8 @@ bool holds_data_asked(const io_sCardLocalMsg& msg, const Answer& answer);
 /// Takes the answer to a request of the same function: sets `Status`, and stores what fits of the data.
 void accept_answer(const io_sCardLocalMsg& msg, const Answer& answer);
 
+/// Takes what a unit has sent the request: an exception sets its code in `Status`; another function, or fewer data than
+/// asked for, sets `StatusUnknown`; else the answer is accepted, and the call gives true.
+bool take_answer(const io_sCardLocalMsg& msg, const Answer& answer);
+
 }  // namespace orv::modbus

@@ -72,21 +72,27 @@ std::optional<Message> receive_answer(drivers::SerialLine& line, const Master& m
   return message;
 }
 
-/// One exchange. True if the unit has answered, not with an exception, and with all the data asked for.
+/// What the request's unit has sent back, if anything that parses.
+std::optional<Answer> ask(drivers::SerialLine& line, const Master& master, Slave& slave, const io_sCardLocalMsg& msg,
+                          ByteView pdu, Telegram& telegram) {
+  const Message request{static_cast<std::uint8_t>(msg.description->UnitId), pdu};
+  if (!send_request(line, master, slave, request)) return std::nullopt;
+
+  const std::optional<Message> reply = receive_answer(line, master, slave, telegram);
+  if (!reply || reply->unit_id != request.unit_id) return std::nullopt;
+  return parse_answer(reply->pdu);
+}
+
+/// One exchange, whose outcome the request's `Status` tells. True if the unit has answered, not with an exception, and
+/// with all the data asked for.
 bool rtu_send(drivers::SerialLine& line, const Master& master, Slave& slave, const io_sCardLocalMsg& msg,
               ByteView pdu) {
-  const Message request{static_cast<std::uint8_t>(msg.description->UnitId), pdu};
-  if (!send_request(line, master, slave, request)) return false;
-
   Telegram telegram;
-  const std::optional<Message> reply = receive_answer(line, master, slave, telegram);
-  if (!reply || reply->unit_id != request.unit_id) return false;
-
-  const std::optional<Answer> answer = parse_answer(reply->pdu);
-  if (!answer || answer->fc != pdu.front() || !holds_data_asked(msg, *answer)) return false;
-
-  accept_answer(msg, *answer);
-  return true;
+  if (const std::optional<Answer> answer = ask(line, master, slave, msg, pdu, telegram)) {
+    return take_answer(msg, *answer);
+  }
+  msg.description->Status = orv_eModbusModule_StatusEnum_StatusUnknown;
+  return false;
 }
 
 void mb_rtu_send_data(drivers::SerialLine& line, const Master& master, const io_sRack& rack, mb_tSendMask mask) {

@@ -32,9 +32,9 @@ constexpr float kDefaultMaxTimeout = 2;
 constexpr std::size_t kShortestAnswer = sizeof(mbap_header) + sizeof(rsp_fault);
 constexpr std::size_t kLongestAnswer = 260;
 
-/// Enough to empty the socket, and an end to the pass when a device never stops sending: waits while nothing is
-/// expected, and frames that answer no waiting request.
-constexpr int kMostUnexpectedReceives = 16;
+/// A pass takes no more frames that answer no waiting request, together with looks into the socket once no answer is
+/// expected: enough to empty the socket, and an end to the pass when a device never stops sending.
+constexpr int kMostStrayFramesAndLooks = 16;
 
 struct io_sAgentLocal {
   std::vector<io_sRack*> slaves;
@@ -158,16 +158,6 @@ io_sCardLocalMsg* take_request(const io_sRack& rack, std::uint16_t trans_id) {
   return nullptr;
 }
 
-void deliver(const Answer& answer, const io_sCardLocalMsg& msg) {
-  if (answer.is_exception()) {
-    msg.description->Status = static_cast<orv_tModbusModule_StatusEnum>(answer.ec);
-  } else if (answer.fc != msg.description->FunctionCode || !holds_data_asked(msg, answer)) {
-    msg.description->Status = orv_eModbusModule_StatusEnum_StatusUnknown;
-  } else {
-    accept_answer(msg, answer);
-  }
-}
-
 bool can_begin_answer(const mbap_header& head) {
   return head.proto_id == 0 && head.frame_size() >= kShortestAnswer && head.frame_size() <= kLongestAnswer;
 }
@@ -195,7 +185,7 @@ std::optional<int> take_answers(io_sRackLocal& local, const io_sRack& rack, Slav
     local.msgs_lost = 0;
     local.timeout_time.reset();
     --local.expected_msgs;
-    deliver(*answer, *msg);
+    take_answer(*msg, *answer);
   }
   return unanswered;
 }
@@ -228,23 +218,25 @@ void miss_answer(io_sRackLocal& local, const io_sRack& rack, const Slave& slave)
   }
 }
 
-/// Waits for the answers that are expected, and takes any others that have come. The outcome is in `Status`.
+/// Waits up to `ResponseTime` for the answers that are expected, and takes any others that have come. The outcome is in
+/// `Status`.
 void mb_recv_data(io_sRackLocal& local, const io_sRack& rack, Slave& slave) {
-  for (int unexpected = 0; local.s;) {
+  // Frames that answer nothing do not move the end: a device that keeps sending them costs what a silent one costs.
+  const drivers::Deadline deadline(milliseconds(slave.ResponseTime));
+  for (int strays = 0; local.s;) {
     const bool is_expected = local.expected_msgs > 0;
-    const bool may_wait = unexpected < kMostUnexpectedReceives;
-    if (!is_expected) ++unexpected;
+    const bool may_wait = strays < kMostStrayFramesAndLooks;
+    if (!is_expected) ++strays;
 
-    // A device that keeps sending what no request waits for ends the pass as a silent one does.
     const Readiness readiness =
-        may_wait ? local.s.wait_readable(milliseconds(is_expected ? slave.ResponseTime : 0)) : Readiness::kTimeout;
+        may_wait ? local.s.wait_readable(is_expected ? deadline.left() : drivers::kNoWait) : Readiness::kTimeout;
     if (readiness == Readiness::kTimeout) {
       if (is_expected) miss_answer(local, rack, slave);
       return;
     }
 
     if (readiness == Readiness::kReady) {
-      unexpected += receive(local, rack, slave);
+      strays += receive(local, rack, slave);
     } else {
       give_up(local, rack, MB__CONNLOST, "Socket Error. Connection lost to modbus slave, %s");
     }

@@ -9,6 +9,8 @@ namespace {
 using namespace test;
 using Module = orv_sClass_Modbus_RTU_Module;
 
+constexpr orv_tModbusModule_StatusEnum kUnknown = orv_eModbusModule_StatusEnum_StatusUnknown;
+
 /// The slave has one module, which reads a register.
 class RtuClient : public ModbusTest {
  protected:
@@ -46,18 +48,19 @@ TEST_F(RtuClient, FaultyAnswersAreCountedAndNeverReachASignal) {
     Bytes answer;
     int errors;
     int received;
+    orv_tModbusModule_StatusEnum status;
   } cases[] = {
-      {"silence", {}, 1, 0},
-      {"one byte", hex("01"), 1, 0},
-      {"checksum", hex("01 03 02 00 09 00 00"), 2, 0},
-      {"unit", with_crc(hex("02 03 02 00 09")), 1, 1},
-      {"function", with_crc(hex("01 04 02 00 09")), 1, 1},
-      {"exception", with_crc(hex("01 83 02")), 1, 1},
-      {"too short", with_crc(hex("01 03")), 1, 1},
-      {"byte count", with_crc(hex("01 03 02 09")), 1, 1},
-      {"no data", with_crc(hex("01 03 00")), 1, 1},
-      {"fewer data", with_crc(hex("01 03 01 09")), 1, 1},
-      {"no end", joined(with_crc(joined(hex("01 03 02"), Bytes(507, 9))), Bytes(100, 9)), 2, 0},
+      {"silence", {}, 1, 0, kUnknown},
+      {"one byte", hex("01"), 1, 0, kUnknown},
+      {"checksum", hex("01 03 02 00 09 00 00"), 2, 0, kUnknown},
+      {"unit", with_crc(hex("02 03 02 00 09")), 1, 1, kUnknown},
+      {"function", with_crc(hex("01 04 02 00 09")), 1, 1, kUnknown},
+      {"exception", with_crc(hex("01 83 02")), 1, 1, orv_eModbusModule_StatusEnum_IllegalDataAddress},
+      {"too short", with_crc(hex("01 03")), 1, 1, kUnknown},
+      {"byte count", with_crc(hex("01 03 02 09")), 1, 1, kUnknown},
+      {"no data", with_crc(hex("01 03 00")), 1, 1, kUnknown},
+      {"fewer data", with_crc(hex("01 03 01 09")), 1, 1, kUnknown},
+      {"no end", joined(with_crc(joined(hex("01 03 02"), Bytes(507, 9))), Bytes(100, 9)), 2, 0, kUnknown},
   };
   ASSERT_EQ(init_io(), IO__SUCCESS);
 
@@ -71,10 +74,55 @@ TEST_F(RtuClient, FaultyAnswersAreCountedAndNeverReachASignal) {
     EXPECT_EQ(slave->Status, MB__CONNDOWN);
     EXPECT_EQ(slave->ErrorCount, c.errors);
     EXPECT_EQ(slave->RX_packets, c.received);
-    EXPECT_EQ(module->Status, orv_eModbusModule_StatusEnum_OK);
+    EXPECT_EQ(module->Status, c.status);
     EXPECT_EQ(copy_of({slave->Inputs, 2}), hex("00 07"));
   }
   EXPECT_EQ(level.value(), 7);
+}
+
+// The slave's status tells the last exchange of the pass, so only the request's tells a module that no longer gets an
+// answer ahead of one that does.
+TEST_F(RtuClient, EachRequestShowsItsOwnLastExchange) {
+  const struct {
+    const char* first_gets;
+    Bytes answer;
+    orv_tModbusModule_StatusEnum status;
+  } cases[] = {
+      {"no answer", {}, kUnknown},
+      {"an exception", with_crc(hex("01 83 02")), orv_eModbusModule_StatusEnum_IllegalDataAddress},
+  };
+  const auto flow_module = add_request<Module>("Node-M-S-Flow", 3, 1);
+  const IiPoint flow = add_register<IiPoint>("Node-M-S-Flow");
+  master->ReceiveTimeout = 2;
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+
+  const auto pass = [&](const Bytes& to_level, const Bytes& to_flow) {
+    auto device = std::async(std::launch::async, [&] {
+      for (const Bytes* answer : {&to_level, &to_flow}) {
+        receive(cable.far_line());
+        cable.far_line().write(*answer, kPatience);
+      }
+    });
+    read_inputs();
+    device.get();
+  };
+  const Bytes nine = hex("01 03 02 00 09 78 42");
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_gets);
+    pass(seven, nine);
+    ASSERT_EQ(module->Status, orv_eModbusModule_StatusEnum_OK);
+
+    pass(c.answer, hex("01 03 02 00 0a 38 43"));
+    EXPECT_EQ(module->Status, c.status);
+    EXPECT_EQ(flow_module->Status, orv_eModbusModule_StatusEnum_OK);
+    EXPECT_EQ(slave->Status, MB__NORMAL);
+    EXPECT_EQ(flow.value(), 10);
+
+    pass(seven, nine);
+    EXPECT_EQ(module->Status, orv_eModbusModule_StatusEnum_OK);
+    EXPECT_EQ(flow_module->Status, orv_eModbusModule_StatusEnum_OK);
+  }
 }
 
 TEST_F(RtuClient, LateAnswerIsNotTakenForTheNextOne) {
