@@ -26,6 +26,10 @@ using namespace orv::plc;
 /// How long a process can be dead before a wait for its answer notices.
 constexpr int kWaitSliceMilliseconds = 20;
 
+/// What a PLC process logs when an agent, rack or card of one of its threads has failed its Init, which stops the I/O
+/// of every thread of the node.
+constexpr std::string_view kIoFailure = "Failed to inititalize io";
+
 struct ProcessObject {
   orv_tOid oid;
   unsigned own_bit;
@@ -113,8 +117,13 @@ void Handshake::initialise() {
 
 void Handshake::start() {
   require(Stage::kStart, "start");
+  if (drain_log_) {
+    const std::scoped_lock lock(start_log_mutex_);
+    start_log_.emplace();
+  }
   order(kStart, kRunning, "start", patience_of_start());
   stage_ = Stage::kStop;
+  require_io_started();
 }
 
 void Handshake::stop() {
@@ -204,6 +213,41 @@ void Handshake::order(int flag, int answer, const char* what, std::chrono::milli
   char within[32];
   std::snprintf(within, sizeof within, " within %g s", std::chrono::duration<double>(patience).count());
   give_up(awaited & ~static_cast<int>(qcom_EventMask(nullptr, &qcom_cQini)), what, within);
+}
+
+void Handshake::watch_log(std::function<void()> drain) { drain_log_ = std::move(drain); }
+
+void Handshake::take_line(const LogMessage& message) {
+  const std::scoped_lock lock(start_log_mutex_);
+  if (!start_log_) return;
+
+  StartLog& log = *start_log_;
+  const pid_t pid = message.pid();
+  auto last = std::ranges::find(log.last_texts, pid, &std::pair<pid_t, std::string>::first);
+  if (last == log.last_texts.end()) last = log.last_texts.insert(last, {pid, {}});
+
+  std::string text = message.text();
+  if (log.failed == 0 && text.starts_with(kIoFailure)) {
+    log.failed = pid;
+    log.failure = last->second.empty() ? text : last->second + "; " + text;
+  }
+  last->second = std::move(text);
+}
+
+void Handshake::require_io_started() {
+  if (!drain_log_) return;
+
+  drain_log_();
+  std::optional<StartLog> log;
+  {
+    const std::scoped_lock lock(start_log_mutex_);
+    log = std::exchange(start_log_, std::nullopt);
+  }
+  if (!log || log->failed == 0) return;
+
+  const auto failed = std::ranges::find(current_, log->failed, [](const Launched& l) { return l.process->pid(); });
+  const std::string name = failed != current_.end() ? failed->process->name() : "a PLC process";
+  throw IoNotStarted(name + " started without its I/O: " + log->failure);
 }
 
 void Handshake::give_up(int missing_bits, const char* what, const std::string& why) const {

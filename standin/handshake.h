@@ -9,8 +9,11 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 
+#include "standin/log_reader.h"
 #include "standin/node.h"
 #include "standin/subprocess.h"
 
@@ -21,6 +24,15 @@ inline constexpr std::chrono::seconds kLongestDriverInit{100};
 
 /// What the rest of a start may take beside the Inits of the drivers.
 inline constexpr std::chrono::seconds kRestOfAStart{20};
+
+/// Thrown by a start that all processes have obeyed, but in which one has logged that its I/O failed to initialise.
+/// They run their programs without I/O until a stop, a terminate or a reset. `what()` names the process, and gives the
+/// line before the failure's, which names the object, and the failure's: "plc_0517_Plc started without its I/O: Port
+/// error for IO modbus tcp server Plant:Node-Server 70000; Failed to inititalize io, %NONAME-W-NOMSG, ...".
+class IoNotStarted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 /// An order goes to all processes that have been launched, and returns when all have obeyed. If one ends instead, or
 /// the patience runs out, or a stop is asked for while the processes initialise or start, it throws a
@@ -52,6 +64,7 @@ class Handshake {
   Subprocess& launch(const std::filesystem::path& executable, const std::string& object = {});
 
   void initialise();
+  /// Throws `IoNotStarted` after a start in which a process has logged that its I/O failed, if the log is watched.
   void start();
 
   // These two wait until the processes have exited with 0, and leave the node ready for new ones.
@@ -72,6 +85,13 @@ class Handshake {
   /// How long the order to start waits for the processes to answer.
   std::chrono::milliseconds patience_of_start() const;
 
+  /// Has `start` watch the node's log, which `take_line` gets; `drain` returns once all that has been logged so far
+  /// has been taken. A `PlcNode` does so for its handshake.
+  void watch_log(std::function<void()> drain);
+
+  /// Each line of the node's log, from the thread that reads it.
+  void take_line(const LogMessage& message);
+
  private:
   /// The order that the processes since the last reset wait for.
   enum class Stage { kInitialise, kStart, kStop };
@@ -89,6 +109,8 @@ class Handshake {
   void order(int flag, int answer, const char* what, std::chrono::milliseconds patience);
   [[noreturn]] void give_up(int missing_bits, const char* what, const std::string& why) const;
   void await_exits();
+  /// Throws `IoNotStarted` if a process has logged since the start began that its I/O failed.
+  void require_io_started();
 
   /// How long the orders but the one to start wait.
   std::chrono::milliseconds patience() const { return patience_.value_or(kPatience); }
@@ -99,6 +121,17 @@ class Handshake {
   std::deque<Subprocess> processes_;
   std::vector<Launched> current_;  ///< Those since the last reset.
   Stage stage_ = Stage::kInitialise;
+
+  /// What the log has told during the last start. Value-initialised: an initialiser here would keep `std::optional`
+  /// from making one inside the class.
+  struct StartLog {
+    std::vector<std::pair<pid_t, std::string>> last_texts;  ///< Of each process that has logged.
+    pid_t failed;                                           ///< The first whose I/O has failed, or 0.
+    std::string failure;                                    ///< Its line before the failure's, and that one.
+  };
+  std::function<void()> drain_log_;
+  std::mutex start_log_mutex_;
+  std::optional<StartLog> start_log_;  ///< From the order to start until it has been answered.
 };
 
 }  // namespace standin

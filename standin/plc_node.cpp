@@ -110,6 +110,7 @@ PlcNode::PlcNode(Description& description, LogReader::Handler on_line, Options o
       handshake_(node_, std::nullopt, [this] { return wait_for_stop(std::chrono::milliseconds(0)); }) {
   body_ = &*description.node();
   free_sections_.bus_lock.reset();
+  handshake_.watch_log([this] { drain_log(); });
 
   // Loading logs enough to fill a shallow queue, which would lose a process's first lines.
   drain_log();
@@ -141,6 +142,8 @@ orv_tStatus PlcNode::status_of(errh_eAnix anix) {
 
 void PlcNode::handle(const LogMessage& message, const LogReader::Handler& on_line) {
   if (message.type == errh_eMsgType_Status) return record_status(message);
+  // The handshake is there for as long as the database is.
+  if (body_ != nullptr) handshake_.take_line(message);
 
   // This process has written its own already.
   if (message.severity == 'F' && message.pid() != getpid()) print_fatal_line(message.line);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "drivers/modbus/classes.h"
+#include "io/io.h"
 #include "standin/classes/modbus.h"
 #include "tests/support/child_process.h"
 #include "tests/system/system_test.h"
@@ -108,6 +109,29 @@ TEST_F(StartFailure, AStartOutwaitsTheInitsOfTheModbusServersThatTheThreadsOfOne
 
   EXPECT_EQ(standin::Handshake(node->node()).patience_of_start(), 220s) << "two 100 s Inits of Node-P1, and 20 s";
   EXPECT_EQ(standin::Handshake(node->node(), 3s).patience_of_start(), 3s);
+}
+
+TEST_F(StartFailure, AStartWhoseIoFailsThrowsWithThePlcsLinesAndLeavesItRunningForAStop) {
+  describe_counting();
+  standin::define_modbus_classes(plant.classes);
+  const auto server = plant.add<orv_sClass_Modbus_TCP_Server>("Node-Server");
+  server->Process = io_mProcess_Plc;
+  server->ThreadObject = threads[1].oid();
+  server->Port = 70000;
+  load();
+  const std::string plc = launch("counting_plc", "Plc").name();
+  handshake().initialise();
+
+  try {
+    handshake().start();
+    ADD_FAILURE() << "a start without I/O succeeded";
+  } catch (const standin::IoNotStarted& error) {
+    EXPECT_EQ(error.what(), plc +
+                                " started without its I/O: Port error for IO modbus tcp server Plant:Node-Server "
+                                "70000; Failed to inititalize io, %IO-E-ERRINIDEVICE, initialization device  '%s'");
+  }
+  EXPECT_TRUE(keeps_counting("A"));
+  EXPECT_NO_THROW(handshake().stop());
 }
 
 TEST_F(StartFailure, AnOrderOutOfTurnIsRefusedAtOnce) {
