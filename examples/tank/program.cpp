@@ -3,6 +3,7 @@
 // slowest thread keeps the panel that Modbus clients see.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "drivers/modbus/classes.h"
@@ -90,6 +91,13 @@ const orv_sClass_Modbus_TCP_Slave* device;
 const orv_sClass_Modbus_ModuleReadWrite* io;
 orv_tBoolean* level_is_known;
 bool bound;
+bool io_ran;  ///< Whether the I/O ran at the last scan.
+
+/// Whether the I/O of the node runs: no thread reads or writes a device while it is stopped, and every status stays as
+/// it was.
+bool io_runs(const plc_sThread& thread) {
+  return thread.pp->IOHandler->IOReadWriteFlag != 0 && thread.pp->Node->EmergBreakTrue == 0;
+}
 
 void* init(int type, plc_sThread* tp) {
   if (type == 1) {
@@ -102,12 +110,15 @@ void* init(int type, plc_sThread* tp) {
 }
 
 /// Runs between this thread's inputs and outputs, and so sees the device as it was when the level was converted.
-void* exec(int, plc_sThread*) {
+void* exec(int, plc_sThread* tp) {
   if (!bound) return nullptr;
 
   // While the device is down the level is an old one, and once it is up again the read request shows as not answered
-  // until the first answer comes.
-  *level_is_known = device->Status == MB__NORMAL && io->Read.Status == orv_eModbusModule_StatusEnum_OK;
+  // until the first answer comes. The I/O may have come back after this scan's input pass was left out, so the level
+  // is a new one only if the I/O ran at the last scan too.
+  const bool ran_before = std::exchange(io_ran, io_runs(*tp));
+  *level_is_known =
+      ran_before && io_ran && device->Status == MB__NORMAL && io->Read.Status == orv_eModbusModule_StatusEnum_OK;
   return nullptr;
 }
 

@@ -1,12 +1,19 @@
 // The example, as scripts/run starts it.
+#include <fcntl.h>
+#include <sched.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <system_error>
 
 #include <gmock/gmock.h>
 
+#include "base/descriptor.h"
 #include "standin/reserved_port.h"
 #include "standin/subprocess.h"
 #include "tests/support/child_process.h"
 #include "tests/support/isolated_test.h"
+#include "tests/support/object_values.h"
 #include "tests/support/wait.h"
 
 namespace test {
@@ -14,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Tank : public IsolatedTest {
+class Tank : public IsolatedTest, public ObjectValues {
  protected:
   static ChildProcess start(std::vector<std::string> arguments = {}) {
     arguments.insert(arguments.begin(), standin::executable_beside_own("tank_node"));
@@ -60,12 +67,36 @@ class Tank : public IsolatedTest {
     return eventually(has_new_state) ? node.output().substr(size) : std::string();
   }
 
-  static fs::path directory_of(pid_t process) {
+  /// The value of the environment variable `name` of `process`, or "".
+  static std::string variable_of(pid_t process, const std::string& name) {
     std::ifstream environment("/proc/" + std::to_string(process) + "/environ");
     for (std::string entry; std::getline(environment, entry, '\0');) {
-      if (entry.starts_with("TMPDIR=")) return entry.substr(7);
+      if (entry.starts_with(name + "=")) return entry.substr(name.size() + 1);
     }
     return {};
+  }
+
+  static fs::path directory_of(pid_t process) { return variable_of(process, "TMPDIR"); }
+
+  /// Runs `body` as an operator's tool that reads and writes the database of the node that `plc` runs on: in a process
+  /// of its own, in the node's namespaces, and with its `TMPDIR` and bus.
+  static Outcome as_operator(pid_t plc, const std::function<void()>& body) {
+    return run_in_child([&] {
+      join_namespace(plc, "user", CLONE_NEWUSER);
+      join_namespace(plc, "ipc", CLONE_NEWIPC);
+      for (const char* name : {"TMPDIR", "ORV_BUS_ID"}) setenv(name, variable_of(plc, name).c_str(), 1);
+      standin::check(gdh_Init("operator"), "gdh_Init");
+      body();
+    });
+  }
+
+  /// An ordinary user's node has a user namespace of its own as well.
+  static void join_namespace(pid_t process, const std::string& kind, int type) {
+    const std::string theirs = "/proc/" + std::to_string(process) + "/ns/" + kind;
+    if (fs::read_symlink(theirs) == fs::read_symlink("/proc/self/ns/" + kind)) return;
+
+    const orv::Descriptor space(open(theirs.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!space || setns(space.get(), type) != 0) throw std::system_error(errno, std::generic_category(), theirs);
   }
 };
 
@@ -79,6 +110,43 @@ TEST_F(Tank, PumpsAndStopsInOrderAtCtrlC) {
   node.signal(SIGINT);
   EXPECT_EQ(node.wait(), 0) << node.output();
   EXPECT_FALSE(fs::exists(directory));
+}
+
+TEST_F(Tank, TrustsNoLevelAndCommandsThePumpOffWhileItsIoIsStopped) {
+  const struct {
+    std::string flag;
+    orv_tBoolean stopped;
+  } cases[] = {
+      {"Node.EmergBreakTrue", 1},
+      {"orvNode-IOHandler.IOReadWriteFlag", 0},
+  };
+  ChildProcess node = start();
+  ASSERT_TRUE(node.prints("pump on")) << node.output();
+
+  for (const auto& c : cases) {
+    const Outcome outcome = as_operator(plc_of(node), [&] {
+      const auto is_known = [] { return get<orv_tBoolean>("Tank-LevelIsKnown.ActualValue") != 0; };
+      const auto pumps = [&] { return is_known() && get<orv_tBoolean>("Tank-Pump.ActualValue") != 0; };
+      ASSERT_TRUE(eventually(pumps, ChildProcess::kPatience));
+
+      set(c.flag, c.stopped);
+      const std::size_t stopped_at = node.output().size();
+      const bool is_unknown = eventually([&] {
+        return !is_known() && get<orv_tBoolean>("Tank-Pump.ActualValue") == 0 &&
+               get<orv_tInt32>("Panel-LevelIsKnown.ActualValue") == 0;
+      });
+      const bool shows_unknown =
+          eventually([&] { return node.output().find("level    --", stopped_at) != std::string::npos; });
+      set<orv_tBoolean>(c.flag, !c.stopped);
+
+      EXPECT_TRUE(is_unknown);
+      EXPECT_TRUE(shows_unknown);
+      EXPECT_TRUE(eventually(is_known)) << "once the I/O runs again";
+    });
+    EXPECT_EQ(outcome.exit_code, 0) << c.flag << "\n" << outcome.output << node.output();
+  }
+  node.signal(SIGINT);
+  EXPECT_EQ(node.wait(), 0) << node.output();
 }
 
 TEST_F(Tank, FollowsTheSetPointThatItsPrintedCommandWrites) {
