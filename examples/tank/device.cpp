@@ -19,12 +19,19 @@ constexpr double kOutflow = 0.06;
 
 constexpr std::chrono::duration<double> kStep{0.01};
 
+/// Tells each change of the pump's coil, which the device keeps whatever the PLC does.
 [[noreturn]] void simulate(standin::ModbusDevice& device) {
+  bool pump = false;
   for (double level = kFirstLevel;; std::this_thread::sleep_for(kStep)) {
-    const auto tables = device.tables();
-    const double flow = (tables->tab_bits[kPumpCoil] ? kInflow : 0) - kOutflow;
-    level = std::clamp(level + flow * kStep.count(), 0.0, 1.0);
-    tables->tab_input_registers[kLevelRegister] = std::lround(level * kFullLevel);
+    const bool was_pumping = pump;
+    {
+      const auto tables = device.tables();
+      pump = tables->tab_bits[kPumpCoil] != 0;
+      const double flow = (pump ? kInflow : 0) - kOutflow;
+      level = std::clamp(level + flow * kStep.count(), 0.0, 1.0);
+      tables->tab_input_registers[kLevelRegister] = std::lround(level * kFullLevel);
+    }
+    if (pump != was_pumping) std::printf("tank: pump coil %s\n", pump ? "on" : "off");
   }
 }
 
@@ -33,6 +40,7 @@ constexpr std::chrono::duration<double> kStep{0.01};
 int main(int argc, char** argv) try {
   if (argc != 2) throw std::invalid_argument("usage: tank_device PORT");
 
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   standin::ModbusDevice device(std::stoi(argv[1]));
   simulate(device);
 } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "access/gdh.h"
 #include "base/log_queue.h"
@@ -98,6 +99,26 @@ void await_listening(standin::Subprocess& device, std::uint16_t port) {
   }
 }
 
+/// A stop writes nothing more to the devices, which keep the last outputs: so the program is first asked to switch the
+/// pump off, and the field thread to take that to the tank. The first of its scans that ends may have written before
+/// the pump was off, the next writes it, and the one after waits for the tank's answer. A thread that no longer scans
+/// is not waited for beyond `kSafePatience`.
+void leave_pump_off() {
+  constexpr auto kSafePatience = std::chrono::seconds(1);
+  constexpr std::chrono::milliseconds kRetry{5};
+  constexpr orv_tUInt32 kScansToTheAnswer = 3;
+
+  orv_tBoolean stopping = 1;
+  standin::check(gdh_SetObjectInfo("Tank-Stopping.ActualValue", &stopping, sizeof stopping), "Tank-Stopping");
+  const auto deadline = std::chrono::steady_clock::now() + kSafePatience;
+  const auto await = [&](const auto& condition) {
+    while (!condition() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kRetry);
+  };
+  await([] { return !read<orv_tBoolean>("Tank-Pump.ActualValue"); });
+  const auto scans = read<orv_tUInt32>("Node-Plc-Field.Count");
+  await([&] { return read<orv_tUInt32>("Node-Plc-Field.Count") - scans >= kScansToTheAnswer; });
+}
+
 void run(const Options& options) {
   const standin::ReservedPort free_ports[2];
   const tank::Ports ports{.device = free_ports[0].number(), .panel = options.port.value_or(free_ports[1].number())};
@@ -123,6 +144,7 @@ void run(const Options& options) {
   }
 
   const orv_tStatus state = node.status_of(errh_eAnix_plc1);
+  leave_pump_off();
   plc.stop();
   if (state != 0) standin::check(state, "the PLC's last state");
 }

@@ -16,6 +16,7 @@ inline constexpr orv_tOid kSetPoint{11, kVolume};
 inline constexpr orv_tOid kPump{12, kVolume};
 inline constexpr orv_tOid kPumpRest{13, kVolume};
 inline constexpr orv_tOid kLevelIsKnown{14, kVolume};  ///< False while `kLevel` may be old.
+inline constexpr orv_tOid kStopping{15, kVolume};      ///< Set by the node before it stops the PLC: pump off.
 
 // What the panel's clients read, and what they write.
 inline constexpr orv_tOid kShownLevel{20, kVolume};

@@ -56,6 +56,7 @@ void describe_tank(Description& plant) {
   plant.add<orv_sPlantHier>("Tank");
   plant.add<orv_sClass_Av>("Tank-SetPoint", {.oix = kSetPoint.oix})->InitialValue = 50;
   plant.add<Pulse>("Tank-PumpRest", {.oix = kPumpRest.oix})->Timer.TimerTime = 2;
+  plant.add<orv_sClass_Dv>("Tank-Stopping", {.oix = kStopping.oix});
 }
 
 /// A thread of its own polls the tank as a Modbus client, since a device that is silent or gone holds up the scans of

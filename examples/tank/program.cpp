@@ -1,6 +1,6 @@
 // A pump holds the level of a tank between two limits around a set-point, and rests for a while after each run. A
 // thread of its own polls the tank's device, and tells the control thread whether the level is to be trusted. The
-// slowest thread keeps the panel that Modbus clients see.
+// slowest thread keeps the panel that Modbus clients see. Before a stop the node asks for the pump to be off.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -50,6 +50,7 @@ Pulse* rest;
 const orv_tFloat32* level;
 const orv_tBoolean* level_is_known;
 const orv_tFloat32* set_point;
+const orv_tBoolean* stopping;
 orv_tBoolean* pump;
 bool bound;
 
@@ -62,7 +63,8 @@ void* init(int type, plc_sThread* tp) {
     bound &=
         bind({row(level, kLevel, orv_eClass_Ai, plc_eUse_Read),
               row(level_is_known, kLevelIsKnown, orv_eClass_Dv, plc_eUse_Read),
-              row(set_point, kSetPoint, orv_eClass_Av, plc_eUse_Read), row(pump, kPump, orv_eClass_Do, plc_eUse_Write)},
+              row(set_point, kSetPoint, orv_eClass_Av, plc_eUse_Read),
+              row(stopping, kStopping, orv_eClass_Dv, plc_eUse_Read), row(pump, kPump, orv_eClass_Do, plc_eUse_Write)},
              tp);
   }
   return nullptr;
@@ -71,8 +73,8 @@ void* init(int type, plc_sThread* tp) {
 void* exec(int, plc_sThread* tp) {
   if (!bound) return nullptr;
 
-  // On a level that may be old the pump could overflow the tank.
-  if (!*level_is_known) {
+  // On a level that may be old the pump could overflow the tank, and after the stop it would run on unwatched.
+  if (!*level_is_known || *stopping) {
     *pump = 0;
   } else if (*pump && *level >= *set_point + kTolerance) {
     *pump = 0;

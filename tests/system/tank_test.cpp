@@ -112,6 +112,29 @@ TEST_F(Tank, PumpsAndStopsInOrderAtCtrlC) {
   EXPECT_FALSE(fs::exists(directory));
 }
 
+TEST_F(Tank, LeavesThePumpOffAtItsDeviceWhenItStops) {
+  const struct {
+    const char* end;
+    std::vector<std::string> arguments;
+    int signal;
+  } cases[] = {
+      {"Ctrl-C", {}, SIGINT},
+      {"SIGTERM", {}, SIGTERM},
+      {"--seconds", {"--seconds", "2"}, 0},
+  };
+  for (const auto& c : cases) {
+    ChildProcess node = start(c.arguments);
+    ASSERT_TRUE(node.prints("tank: pump coil on")) << c.end << "\n" << node.output();
+    if (c.signal != 0) node.signal(c.signal);
+
+    EXPECT_EQ(node.wait(), 0) << c.end << "\n" << node.output();
+    const std::string output = node.output();
+    EXPECT_THAT(output.substr(output.rfind("tank: pump coil")), testing::StartsWith("tank: pump coil off\n"))
+        << c.end << "\n"
+        << output;
+  }
+}
+
 TEST_F(Tank, TrustsNoLevelAndCommandsThePumpOffWhileItsIoIsStopped) {
   const struct {
     std::string flag;
