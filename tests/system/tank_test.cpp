@@ -160,10 +160,13 @@ TEST_F(Tank, TrustsNoLevelAndCommandsThePumpOffWhileItsIoIsStopped) {
       });
       const bool shows_unknown =
           eventually([&] { return node.output().find("level    --", stopped_at) != std::string::npos; });
+      // Its server's registers are as the last output pass left them, the level known among them.
+      const std::string panel = run_program({"sh", "-c", command(node, "Read")}).output;
       set<orv_tBoolean>(c.flag, !c.stopped);
 
       EXPECT_TRUE(is_unknown);
       EXPECT_TRUE(shows_unknown);
+      EXPECT_THAT(panel, testing::HasSubstr("Slave device or server failure"));
       EXPECT_TRUE(eventually(is_known)) << "once the I/O runs again";
     });
     EXPECT_EQ(outcome.exit_code, 0) << c.flag << "\n" << outcome.output << node.output();

@@ -26,6 +26,7 @@ enum Exception : std::uint8_t {
   kIllegalFunction = 1,
   kIllegalDataAddress = 2,
   kIllegalDataValue = 3,
+  kSlaveServiceFailure = 4,
 };
 
 /// Set in the function byte of an exception answer: the answer to a function that has it already must not lose it.

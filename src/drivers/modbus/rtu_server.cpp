@@ -97,7 +97,7 @@ void* mb_receive(void* data) {
   return nullptr;
 }
 
-orv_tStatus start(io_sServerLocal& local, const io_sRack& rack) {
+orv_tStatus start(io_sServerLocal& local, const io_sRack& rack, IoFlags io) {
   local.line = open_line(LineSettings::of(local.server), rack.Name);
   if (!local.line) return IO__ERRINIDEVICE;
 
@@ -108,7 +108,7 @@ orv_tStatus start(io_sServerLocal& local, const io_sRack& rack) {
     errh_Error("Error creating mutex IO modbus rtu server %s", rack.Name);
     return IO__ERRINIDEVICE;
   }
-  local.service = {&kTransport, std::move(*modules), &local.mutex};
+  local.service = {&kTransport, std::move(*modules), &local.mutex, io};
 
   if (!local.stop || failed(local.receive_thread.start("mb_receive", mb_receive, &local))) {
     errh_Error("Error creating receive thread IO modbus rtu server %s", rack.Name);
@@ -119,13 +119,13 @@ orv_tStatus start(io_sServerLocal& local, const io_sRack& rack) {
   return IO__SUCCESS;
 }
 
-orv_tStatus IoRackInit(io_tCtx, io_sAgent*, io_sRack* rp) {
+orv_tStatus IoRackInit(io_tCtx ctx, io_sAgent*, io_sRack* rp) {
   errh_Info("Init of Modbus RTU Server %s", drivers::path_name(rp->Objid, rp->Name).c_str());
 
   auto& server = io::body_of<Server>(*rp);
   if (server.DisableServer != orv_eYesNoEnum_No) return IO__SUCCESS;
 
-  const orv_tStatus sts = start(rp->Local.emplace<io_sServerLocal>(server), *rp);
+  const orv_tStatus sts = start(rp->Local.emplace<io_sServerLocal>(server), *rp, IoFlags::of(*ctx));
   if (failed(sts)) rp->Local.reset();
   return sts;
 }

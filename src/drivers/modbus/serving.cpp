@@ -50,6 +50,11 @@ std::optional<Bits> find_bits(const Part* part, Word address, int count) {
   return Bits{&part->area[part->digital.offset + offset / 8], offset % 8};
 }
 
+bool is_stopped(const IoFlags& io) {
+  return (io.emergency_break != nullptr && shared(*io.emergency_break).load() != 0) ||
+         (io.runs != nullptr && shared(*io.runs).load() == 0);
+}
+
 /// One request, and its answer. Each function tests the request first, and then whether the unit has that range.
 class Exchange {
  public:
@@ -63,6 +68,7 @@ class Exchange {
   }
 
   ByteView answer() {
+    if (fc_ != kEncapsulatedInterface && is_stopped(service_.io)) return refuse(kSlaveServiceFailure);
     switch (fc_) {
       case kReadCoils:
       case kReadDiscreteInputs: return read_bits();

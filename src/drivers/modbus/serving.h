@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drivers/modbus/frames.h"
+#include "io/io.h"
 #include "threads/thread.h"
 
 namespace orv::modbus {
@@ -35,15 +36,26 @@ struct io_sServerModuleLocal {
   Part output;           ///< What clients read.
 };
 
+/// The two flags of the node that stop its I/O, which no pass then tells a server.
+struct IoFlags {
+  orv_tBoolean* emergency_break = nullptr;  ///< The Node's `EmergBreakTrue`, or null for never set.
+  orv_tBoolean* runs = nullptr;             ///< The IOHandler's `IOReadWriteFlag`, or null for always set.
+
+  static IoFlags of(const io_sCtx& ctx) { return {&ctx.Node->EmergBreakTrue, &ctx.IOHandler->IOReadWriteFlag}; }
+};
+
 /// What a server serves. Only the bytes of the parts change once its threads run.
 struct Service {
   const Transport* transport = nullptr;
   std::vector<io_sServerModuleLocal> modules;
   thread_sMutex* mutex = nullptr;  ///< Guards those bytes; null if no other thread uses them.
+  IoFlags io;
 };
 
 /// Carries out `request` for the first module with `unit_id`, and writes the answer or the exception into `buffer`.
-/// Takes the mutex. Any bytes are a request; only none at all get an empty answer.
+/// Takes the mutex. Any bytes are a request; only none at all get an empty answer. While the node's I/O is stopped
+/// every request but one for the identification gets exception 4: no pass moves the parts' bytes to or from the
+/// signals then, so a client would read values that no longer change, and write what no program takes.
 ByteView serve(const Service& service, std::uint8_t unit_id, ByteView request, FrameBuffer& buffer);
 
 // Bits are counted from the least significant one of the first byte. `sh` is 0 to 7.

@@ -109,7 +109,7 @@ orv_tStatus start(io_tCtx ctx, const io_sRack& rack, io_sServerLocal& local) {
   allocate_areas(ctx, rack, local);
   auto modules = mb_init_channels(rack, local.inputs, local.outputs);
   if (!modules) return refuse_layout(rack);
-  local.service = {&kTransport, std::move(*modules), &local.mutex};
+  local.service = {&kTransport, std::move(*modules), &local.mutex, IoFlags::of(*ctx)};
 
   local.connections.emplace(rack.Name, server, local.service, std::move(listener));
   if (const orv_tStatus sts = local.connections->start(); failed(sts)) return sts;

@@ -45,6 +45,15 @@ TEST_F(RtuServer, AnswersEveryUnitAfterItsPause) {
   EXPECT_EQ(server->TX_packets, 2);
 }
 
+TEST_F(RtuServer, RefusesWhileTheIoIsStopped) {
+  ASSERT_EQ(init_io(), IO__SUCCESS);
+  shared(plant.node()->EmergBreakTrue) = 1;
+  EXPECT_EQ(ask("01 06 00 00 00 07"), with_crc(hex("01 86 04")));
+
+  shared(plant.node()->EmergBreakTrue) = 0;
+  EXPECT_EQ(ask("01 06 00 00 00 07"), hex("01 06 00 00 00 07 c8 08"));
+}
+
 TEST_F(RtuServer, BadFramesAreCountedOnceAndNotAnswered) {
   ASSERT_EQ(init_io(), IO__SUCCESS);
   const Bytes write = with_crc(hex("01 06 00 00 00 09"));
