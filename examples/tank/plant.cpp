@@ -69,7 +69,7 @@ void describe_field(Description& plant, std::uint16_t port) {
   orv::copy_text(slave->Address, "127.0.0.1");
   slave->Port = port;
   slave->ResponseTime = 20;  // Both waits of a scan fit into the thread's period.
-  slave->MaxTimeout = 0.5F;  // For so long the program goes on with the last level while answers are missing.
+  slave->MaxTimeout = 0.5F;  // After so long without answers the connection is given up and made again.
 
   const auto module =
       add_unit<orv_sClass_Modbus_ModuleReadWrite>(plant, "Node-Field-Tank-Io", kFieldThread, {.oix = kDeviceIo.oix});

@@ -245,9 +245,16 @@ void mb_recv_data(io_sRackLocal& local, const io_sRack& rack, Slave& slave) {
 
 // Sending
 
+/// A request whose answer has not come by the time that it is sent again has none, as over RTU: the answers to the
+/// others, or the slave's time until `MaxTimeout`, must not keep its last values trusted.
+void show_unanswered(const io_sCardLocalMsg& msg) {
+  msg.description->Status = orv_eModbusModule_StatusEnum_StatusUnknown;
+}
+
 void send_request(io_sRackLocal& local, const io_sRack& rack, Slave& slave, io_sCardLocalMsg& msg, ByteView pdu) {
   // Once the counter has wrapped, a request that was never answered may still hold the identifier.
-  take_request(rack, ++local.trans_id);
+  if (const io_sCardLocalMsg* stale = take_request(rack, ++local.trans_id)) show_unanswered(*stale);
+  if (msg.trans_id) show_unanswered(msg);
   msg.trans_id = local.trans_id;
 
   FrameBuffer buffer;

@@ -184,6 +184,37 @@ TEST_F(TcpClient, DeviceThatAnswersNoWaitingRequestGoesDownAsASilentOneDoes) {
   }
 }
 
+// A gateway that lacks one unit, or a device that answers the writes but not the reads, goes on answering the others:
+// their answers must not keep the unanswered one trusted over its last value until the slave goes down, or for ever.
+TEST_F(TcpClient, RequestAskedAgainBeforeItsAnswerCameShowsThatItHasNone) {
+  connect();
+  const auto ask_both = [&] {
+    first->SendOp = second->SendOp = true;
+    scan();
+    const Bytes sent = receive(device, 24);
+    return std::pair{Bytes(sent.begin(), sent.begin() + 2), Bytes(sent.begin() + 12, sent.begin() + 14)};
+  };
+  const auto [to_first, to_second] = ask_both();
+  answer(
+      joined(joined(to_first, hex("00 00 00 05 01 03 02 00 07")), joined(to_second, hex("00 00 00 05 01 03 02 00 09"))),
+      2);
+
+  // The first time, the first's answer may still come.
+  answer(joined(ask_both().second, hex("00 00 00 05 01 03 02 00 0a")));
+  EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_OK);
+  for (int round = 0; round < 3; ++round, clock.advance(100ms)) {
+    answer(joined(ask_both().second, hex("00 00 00 05 01 03 02 00 0a")));
+    EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_StatusUnknown) << round;
+    EXPECT_EQ(second->Status, orv_eModbusModule_StatusEnum_OK);
+  }
+  EXPECT_EQ(slave->Status, MB__NORMAL);
+  EXPECT_EQ(a.value(), 7);
+
+  answer(joined(ask_both().first, hex("00 00 00 05 01 03 02 00 08")));
+  EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_OK);
+  EXPECT_EQ(a.value(), 8);
+}
+
 // Until then the inputs hold what the driver cleared, or what came before the loss.
 TEST_F(TcpClient, RequestsShowNoAnswerFromALostConnectionToTheirNextAnswer) {
   const struct {
