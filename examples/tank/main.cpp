@@ -102,8 +102,9 @@ void await_listening(standin::Subprocess& device, std::uint16_t port) {
 /// A stop writes nothing more to the devices, which keep the last outputs: so the program is first asked to switch the
 /// pump off, and the field thread to take that to the tank. The first of its scans that ends may have written before
 /// the pump was off, the next writes it, and the one after waits for the tank's answer. A thread that no longer scans
-/// is not waited for beyond `kSafePatience`.
-void leave_pump_off() {
+/// is not waited for beyond `kSafePatience`. Gives whether the tank has answered that last scan: a device that does not
+/// answer, or that the node's stopped I/O no longer reaches, may be left with the pump on.
+bool leave_pump_off() {
   constexpr auto kSafePatience = std::chrono::seconds(1);
   constexpr std::chrono::milliseconds kRetry{5};
   constexpr orv_tUInt32 kScansToTheAnswer = 3;
@@ -117,6 +118,7 @@ void leave_pump_off() {
   await([] { return !read<orv_tBoolean>("Tank-Pump.ActualValue"); });
   const auto scans = read<orv_tUInt32>("Node-Plc-Field.Count");
   await([&] { return read<orv_tUInt32>("Node-Plc-Field.Count") - scans >= kScansToTheAnswer; });
+  return read<orv_tBoolean>("Tank-LevelIsKnown.ActualValue") != 0;
 }
 
 void run(const Options& options) {
@@ -144,9 +146,14 @@ void run(const Options& options) {
   }
 
   const orv_tStatus state = node.status_of(errh_eAnix_plc1);
-  leave_pump_off();
+  const bool pump_is_off = leave_pump_off();
   plc.stop();
   if (state != 0) standin::check(state, "the PLC's last state");
+  if (!pump_is_off) {
+    throw std::runtime_error(
+        "the tank's pump coil may be left on: its device did not answer, or the node's I/O was stopped, before the "
+        "stop");
+  }
 }
 
 }  // namespace

@@ -135,6 +135,39 @@ TEST_F(Tank, LeavesThePumpOffAtItsDeviceWhenItStops) {
   }
 }
 
+TEST_F(Tank, FailsAStopThatItsDeviceMayNotHaveTaken) {
+  const struct {
+    const char* cause;
+    std::function<void(ChildProcess& node)> silence;
+  } cases[] = {
+      {"an emergency break",
+       [](ChildProcess& node) {
+         const Outcome outcome = as_operator(plc_of(node), [] { set<orv_tBoolean>("Node.EmergBreakTrue", 1); });
+         ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+       }},
+      {"a stalled device",
+       [](ChildProcess& node) {
+         const pid_t device = child_of(node.pid(), "tank_device");
+         ASSERT_NE(device, 0);
+         kill(device, SIGSTOP);
+       }},
+  };
+  for (const auto& c : cases) {
+    ChildProcess node = start();
+    ASSERT_TRUE(node.prints("tank: pump coil on")) << c.cause << "\n" << node.output();
+    const std::size_t silenced_at = node.output().size();
+    c.silence(node);
+    const auto shows_unknown = [&] { return node.output().find("level    --", silenced_at) != std::string::npos; };
+    ASSERT_TRUE(eventually(shows_unknown, ChildProcess::kPatience)) << c.cause << "\n" << node.output();
+
+    node.signal(SIGINT);
+    EXPECT_EQ(node.wait(), 1) << c.cause << "\n" << node.output();
+    const std::string output = node.output();
+    EXPECT_THAT(output.substr(output.rfind("tank: pump coil")), testing::StartsWith("tank: pump coil on\n"));
+    EXPECT_THAT(output, testing::HasSubstr("the tank's pump coil may be left on")) << c.cause;
+  }
+}
+
 TEST_F(Tank, TrustsNoLevelAndCommandsThePumpOffWhileItsIoIsStopped) {
   const struct {
     std::string flag;
