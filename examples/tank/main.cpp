@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "access/gdh.h"
@@ -84,13 +83,6 @@ void show_commands(std::uint16_t port) {
               tank::kPanelUnit, port, tank::kSetPointRegister);
 }
 
-/// The PLC would wait for the port for more than a minute.
-void require_free(std::uint16_t port) {
-  if (!orv::drivers::Socket::tcp().bind(port)) {
-    throw std::system_error(errno, std::generic_category(), "port " + std::to_string(port));
-  }
-}
-
 /// The PLC would find the tank by itself, but with an error in the log and a second later.
 void await_listening(standin::Subprocess& device, std::uint16_t port) {
   constexpr std::chrono::milliseconds kRetry{10};
@@ -122,9 +114,11 @@ bool leave_pump_off() {
 }
 
 void run(const Options& options) {
-  const standin::ReservedPort free_ports[2];
-  const tank::Ports ports{.device = free_ports[0].number(), .panel = options.port.value_or(free_ports[1].number())};
-  require_free(ports.panel);
+  // The PLC would wait for a busy port for more than a minute, and a node started at the same time finds it free too.
+  const standin::ReservedPort device_port;
+  const standin::ReservedPort panel_port =
+      options.port ? standin::ReservedPort(*options.port, "tank-panel") : standin::ReservedPort();
+  const tank::Ports ports{.device = device_port.number(), .panel = panel_port.number()};
 
   standin::Subprocess device(standin::executable_beside_own("tank_device"),
                              {"tank_device", std::to_string(ports.device)});

@@ -227,6 +227,23 @@ TEST_F(Tank, FollowsTheSetPointThatItsPrintedCommandWrites) {
   EXPECT_EQ(node.wait(), 0) << node.output();
 }
 
+TEST_F(Tank, RefusesAtOnceThePortOfANodeStartedWithIt) {
+  // Neither PLC listens yet when both nodes look: the second would wait for the port as long as its PLC's server does.
+  const standin::ReservedPort port;
+  const std::vector<std::string> arguments{"--port", std::to_string(port.number())};
+  ChildProcess nodes[] = {start(arguments), start(arguments)};
+  const auto ended = [&] { return !nodes[0].running() || !nodes[1].running(); };
+  ASSERT_TRUE(eventually(ended, ChildProcess::kPatience)) << nodes[0].output() << nodes[1].output();
+
+  ChildProcess& refused = nodes[0].running() ? nodes[1] : nodes[0];
+  ChildProcess& running = nodes[0].running() ? nodes[0] : nodes[1];
+  EXPECT_EQ(refused.wait(), 1);
+  EXPECT_EQ(refused.output(), "port " + std::to_string(port.number()) + ": Address already in use\n");
+  ASSERT_TRUE(running.prints("scans of")) << running.output();
+  running.signal(SIGINT);
+  EXPECT_EQ(running.wait(), 0) << running.output();
+}
+
 TEST_F(Tank, TellsItsModbusClientsWhileTheLevelMayBeOld) {
   ChildProcess node = start();
   ASSERT_TRUE(node.prints("pump on")) << node.output();
