@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/descriptor.h"
 
@@ -12,6 +13,11 @@ namespace standin {
 class ReservedPort {
  public:
   ReservedPort();
+
+  /// Holds `number`, which a server of `holder`'s is to take, against others of the same `holder` while the object
+  /// lives, but not against a `ReservedPort` that has chosen it. Throws a `std::system_error` that names the port if
+  /// another of `holder` holds it or if it is not free now.
+  ReservedPort(std::uint16_t number, std::string_view holder);
 
   std::uint16_t number() const { return number_; }
 

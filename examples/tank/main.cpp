@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "access/gdh.h"
@@ -84,13 +83,6 @@ void show_commands(std::uint16_t port) {
               tank::kPanelUnit, port, tank::kSetPointRegister);
 }
 
-/// The PLC would wait for the port for more than a minute.
-void require_free(std::uint16_t port) {
-  if (!orv::drivers::Socket::tcp().bind(port)) {
-    throw std::system_error(errno, std::generic_category(), "port " + std::to_string(port));
-  }
-}
-
 /// The PLC would find the tank by itself, but with an error in the log and a second later.
 void await_listening(standin::Subprocess& device, std::uint16_t port) {
   constexpr std::chrono::milliseconds kRetry{10};
@@ -102,8 +94,9 @@ void await_listening(standin::Subprocess& device, std::uint16_t port) {
 /// A stop writes nothing more to the devices, which keep the last outputs: so the program is first asked to switch the
 /// pump off, and the field thread to take that to the tank. The first of its scans that ends may have written before
 /// the pump was off, the next writes it, and the one after waits for the tank's answer. A thread that no longer scans
-/// is not waited for beyond `kSafePatience`.
-void leave_pump_off() {
+/// is not waited for beyond `kSafePatience`. Gives whether the tank has answered that last scan: a device that does not
+/// answer, or that the node's stopped I/O no longer reaches, may be left with the pump on.
+bool leave_pump_off() {
   constexpr auto kSafePatience = std::chrono::seconds(1);
   constexpr std::chrono::milliseconds kRetry{5};
   constexpr orv_tUInt32 kScansToTheAnswer = 3;
@@ -117,12 +110,15 @@ void leave_pump_off() {
   await([] { return !read<orv_tBoolean>("Tank-Pump.ActualValue"); });
   const auto scans = read<orv_tUInt32>("Node-Plc-Field.Count");
   await([&] { return read<orv_tUInt32>("Node-Plc-Field.Count") - scans >= kScansToTheAnswer; });
+  return read<orv_tBoolean>("Tank-LevelIsKnown.ActualValue") != 0;
 }
 
 void run(const Options& options) {
-  const standin::ReservedPort free_ports[2];
-  const tank::Ports ports{.device = free_ports[0].number(), .panel = options.port.value_or(free_ports[1].number())};
-  require_free(ports.panel);
+  // The PLC would wait for a busy port for more than a minute, and a node started at the same time finds it free too.
+  const standin::ReservedPort device_port;
+  const standin::ReservedPort panel_port =
+      options.port ? standin::ReservedPort(*options.port, "tank-panel") : standin::ReservedPort();
+  const tank::Ports ports{.device = device_port.number(), .panel = panel_port.number()};
 
   standin::Subprocess device(standin::executable_beside_own("tank_device"),
                              {"tank_device", std::to_string(ports.device)});
@@ -144,9 +140,14 @@ void run(const Options& options) {
   }
 
   const orv_tStatus state = node.status_of(errh_eAnix_plc1);
-  leave_pump_off();
+  const bool pump_is_off = leave_pump_off();
   plc.stop();
   if (state != 0) standin::check(state, "the PLC's last state");
+  if (!pump_is_off) {
+    throw std::runtime_error(
+        "the tank's pump coil may be left on: its device did not answer, or the node's I/O was stopped, before the "
+        "stop");
+  }
 }
 
 }  // namespace

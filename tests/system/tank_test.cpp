@@ -135,6 +135,39 @@ TEST_F(Tank, LeavesThePumpOffAtItsDeviceWhenItStops) {
   }
 }
 
+TEST_F(Tank, FailsAStopThatItsDeviceMayNotHaveTaken) {
+  const struct {
+    const char* cause;
+    std::function<void(ChildProcess& node)> silence;
+  } cases[] = {
+      {"an emergency break",
+       [](ChildProcess& node) {
+         const Outcome outcome = as_operator(plc_of(node), [] { set<orv_tBoolean>("Node.EmergBreakTrue", 1); });
+         ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+       }},
+      {"a stalled device",
+       [](ChildProcess& node) {
+         const pid_t device = child_of(node.pid(), "tank_device");
+         ASSERT_NE(device, 0);
+         kill(device, SIGSTOP);
+       }},
+  };
+  for (const auto& c : cases) {
+    ChildProcess node = start();
+    ASSERT_TRUE(node.prints("tank: pump coil on")) << c.cause << "\n" << node.output();
+    const std::size_t silenced_at = node.output().size();
+    c.silence(node);
+    const auto shows_unknown = [&] { return node.output().find("level    --", silenced_at) != std::string::npos; };
+    ASSERT_TRUE(eventually(shows_unknown, ChildProcess::kPatience)) << c.cause << "\n" << node.output();
+
+    node.signal(SIGINT);
+    EXPECT_EQ(node.wait(), 1) << c.cause << "\n" << node.output();
+    const std::string output = node.output();
+    EXPECT_THAT(output.substr(output.rfind("tank: pump coil")), testing::StartsWith("tank: pump coil on\n"));
+    EXPECT_THAT(output, testing::HasSubstr("the tank's pump coil may be left on")) << c.cause;
+  }
+}
+
 TEST_F(Tank, TrustsNoLevelAndCommandsThePumpOffWhileItsIoIsStopped) {
   const struct {
     std::string flag;
@@ -192,6 +225,23 @@ TEST_F(Tank, FollowsTheSetPointThatItsPrintedCommandWrites) {
   EXPECT_EQ(start({"--port", std::to_string(port.number())}).wait(), 1);
   node.signal(SIGINT);
   EXPECT_EQ(node.wait(), 0) << node.output();
+}
+
+TEST_F(Tank, RefusesAtOnceThePortOfANodeStartedWithIt) {
+  // Neither PLC listens yet when both nodes look: the second would wait for the port as long as its PLC's server does.
+  const standin::ReservedPort port;
+  const std::vector<std::string> arguments{"--port", std::to_string(port.number())};
+  ChildProcess nodes[] = {start(arguments), start(arguments)};
+  const auto ended = [&] { return !nodes[0].running() || !nodes[1].running(); };
+  ASSERT_TRUE(eventually(ended, ChildProcess::kPatience)) << nodes[0].output() << nodes[1].output();
+
+  ChildProcess& refused = nodes[0].running() ? nodes[1] : nodes[0];
+  ChildProcess& running = nodes[0].running() ? nodes[0] : nodes[1];
+  EXPECT_EQ(refused.wait(), 1);
+  EXPECT_EQ(refused.output(), "port " + std::to_string(port.number()) + ": Address already in use\n");
+  ASSERT_TRUE(running.prints("scans of")) << running.output();
+  running.signal(SIGINT);
+  EXPECT_EQ(running.wait(), 0) << running.output();
 }
 
 TEST_F(Tank, TellsItsModbusClientsWhileTheLevelMayBeOld) {
