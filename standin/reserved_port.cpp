@@ -43,8 +43,10 @@ ReservedPort::ReservedPort() {
 
 ReservedPort::ReservedPort(std::uint16_t number, std::string_view holder)
     : claim_(claim(number, holder)), number_(number) {
-  if (!claim_ || !orv::drivers::Socket::tcp().bind(number_))
-    throw std::system_error(errno, std::generic_category(), "port " + std::to_string(number_));
+  if (!claim_ || !orv::drivers::Socket::tcp().bind(number_)) {
+    const int error = errno;
+    throw std::system_error(error, std::generic_category(), "port " + std::to_string(number_));
+  }
 }
 
 }  // namespace standin

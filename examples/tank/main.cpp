@@ -10,6 +10,7 @@
 
 #include "access/gdh.h"
 #include "base/log_queue.h"
+#include "drivers/modbus/classes.h"
 #include "drivers/socket.h"
 #include "examples/tank/objects.h"
 #include "examples/tank/plant.h"
@@ -94,8 +95,8 @@ void await_listening(standin::Subprocess& device, std::uint16_t port) {
 /// A stop writes nothing more to the devices, which keep the last outputs: so the program is first asked to switch the
 /// pump off, and the field thread to take that to the tank. The first of its scans that ends may have written before
 /// the pump was off, the next writes it, and the one after waits for the tank's answer. A thread that no longer scans
-/// is not waited for beyond `kSafePatience`. Gives whether the tank has answered that last scan: a device that does not
-/// answer, or that the node's stopped I/O no longer reaches, may be left with the pump on.
+/// is not waited for beyond `kSafePatience`. Gives whether the tank has answered that last scan, and taken the write: a
+/// device that does not answer, or that the node's stopped I/O no longer reaches, may be left with the pump on.
 bool leave_pump_off() {
   constexpr auto kSafePatience = std::chrono::seconds(1);
   constexpr std::chrono::milliseconds kRetry{5};
@@ -110,7 +111,8 @@ bool leave_pump_off() {
   await([] { return !read<orv_tBoolean>("Tank-Pump.ActualValue"); });
   const auto scans = read<orv_tUInt32>("Node-Plc-Field.Count");
   await([&] { return read<orv_tUInt32>("Node-Plc-Field.Count") - scans >= kScansToTheAnswer; });
-  return read<orv_tBoolean>("Tank-LevelIsKnown.ActualValue") != 0;
+  return read<orv_tBoolean>("Tank-LevelIsKnown.ActualValue") != 0 &&
+         read<orv_tModbusModule_StatusEnum>("Node-Field-Tank-Io.Write.Status") == orv_eModbusModule_StatusEnum_OK;
 }
 
 void run(const Options& options) {
