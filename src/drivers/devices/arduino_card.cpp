@@ -151,11 +151,13 @@ orv_tStatus IoCardRead(io_tCtx ctx, io_sAgent*, io_sRack*, io_sCard* cp) {
 
 orv_tStatus IoCardWrite(io_tCtx ctx, io_sAgent*, io_sRack*, io_sCard* cp) {
   auto& local = *cp->Local.get<io_sLocal>();
-  const auto& op = io::body_of<Body>(*cp);
+  auto& op = io::body_of<Body>(*cp);
   const orv_tUInt32 errors_before = op.ErrorCount;
   if (local.recovery && !recover(local, op, ctx->ScanTime)) return IO__SUCCESS;
 
   if (!send_outputs(local, op)) {
+    // No poll runs until the line is open again, so the last poll's result would go on vouching for the inputs.
+    op.Status = orv_eArduino_StatusEnum_CommError;
     local.recovery = Recovery{Recovery::kReopen};
     return IO__SUCCESS;
   }

@@ -356,11 +356,20 @@ TEST_F(Arduino, OnASerialPortSilenceLeadsToAReconnectEveryFiveSeconds) {
 
 TEST_F(Arduino, AfterAHangUpTheDeviceIsOpenedAgainUntilItIsBack) {
   add<DoPoint>(1);
+  add<AiPoint>(0);
+  card->AiScanInterval = 2;
+  board->run(firmware({}, {0, 0}));
   connect(1);
+  ASSERT_EQ(scan(), IO__SUCCESS);
+  ASSERT_EQ(card->Status, orv_eArduino_StatusEnum_Success);
 
+  // The next scan polls nothing, and while the card rests no poll tells of the line.
   board.reset();
+  ASSERT_EQ(scan(), IO__SUCCESS);
+  EXPECT_EQ(card->Status, orv_eArduino_StatusEnum_CommError);
+
   orv::copy_text(card->Device, "/no/such/line");
-  ASSERT_EQ(scan(1 + 6 + 5), IO__SUCCESS);
+  ASSERT_EQ(scan(6 + 5), IO__SUCCESS);
   EXPECT_EQ(log.count("unable to open device"), 1);
 
   plug_in();
