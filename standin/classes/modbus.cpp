@@ -31,7 +31,9 @@ void add_request(ClassDefinition& definition) {
   definition
       .with({ORV_MEMBER(FunctionCode), ORV_MEMBER(Address), ORV_MEMBER(UnitId), ORV_MEMBER(Status),
              ORV_MEMBER(Continous), ORV_BOOLEAN(SendOp), ORV_MEMBER(ScanInterval)})
-      .initially(&Body::Continous, orv_eYesNoEnum_Yes);
+      .initially(&Body::Continous, orv_eYesNoEnum_Yes)
+      // Only an Init tells a served request so: one that no thread serves would vouch for inputs that never change.
+      .initially(&Body::Status, orv_eModbusModule_StatusEnum_StatusUnknown);
 }
 
 template <class Body>

@@ -477,6 +477,15 @@ TEST_F(TcpClient, ServesSubclassesOfItsModulesAndCountsTwoWayChannels) {
   EXPECT_EQ(slave->TX_packets, 1);
 }
 
+TEST_F(TcpClient, ModuleThatNoThreadServesShowsNoAnswer) {
+  const auto idle = add_request<Module>("Node-M-S-Idle", 3, 0x30);
+  idle->Process = 0;
+  connect();
+  answer(joined(request(first), hex("00 00 00 05 01 03 02 00 07")));
+  EXPECT_EQ(first->Status, orv_eModbusModule_StatusEnum_OK);
+  EXPECT_EQ(idle->Status, orv_eModbusModule_StatusEnum_StatusUnknown);
+}
+
 TEST_F(TcpClient, RackInitAloneMarksItsModulesAsUnanswered) {
   ASSERT_EQ(init_io(), IO__SUCCESS);
   first->Status = orv_eModbusModule_StatusEnum_OK;
