@@ -12,9 +12,12 @@
 
 namespace {
 
-/// Prints the log, but for what this process tells of the sizes and addresses of the node.
+/// Prints the log, but for what this process tells of the sizes and addresses of the node. Its lines of the signals'
+/// I/O, such as a signal that is not connected, it prints too.
 void show(const standin::LogMessage& message) {
-  if (message.anix != errh_eNAnix || message.severity != 'I') std::puts(message.line.c_str());
+  if (message.anix != errh_eNAnix || message.severity != 'I' || message.text().starts_with("IO init")) {
+    std::puts(message.line.c_str());
+  }
 }
 
 /// Has `body` served by the pump's thread.

@@ -55,9 +55,11 @@ Value read(const char* name) {
   return value;
 }
 
-/// All but what this process tells of the sizes and addresses of the node.
+/// All but what this process tells of the sizes and addresses of the node, whose lines of the signals' I/O it shows.
 void show_line(const standin::LogMessage& message) {
-  if (message.anix != errh_eNAnix || message.severity != 'I') orv::print_log_line(message.line);
+  if (message.anix != errh_eNAnix || message.severity != 'I' || message.text().starts_with("IO init")) {
+    orv::print_log_line(message.line);
+  }
 }
 
 void show_state() {
