@@ -222,16 +222,13 @@ void Handshake::take_line(const LogMessage& message) {
   if (!start_log_) return;
 
   StartLog& log = *start_log_;
-  const pid_t pid = message.pid();
-  auto last = std::ranges::find(log.last_texts, pid, &std::pair<pid_t, std::string>::first);
-  if (last == log.last_texts.end()) last = log.last_texts.insert(last, {pid, {}});
-
+  std::string& last = log.last_texts[message.pid()];
   std::string text = message.text();
   if (log.failed == 0 && text.starts_with(kIoFailure)) {
-    log.failed = pid;
-    log.failure = last->second.empty() ? text : last->second + "; " + text;
+    log.failed = message.pid();
+    log.failure = last.empty() ? text : last + "; " + text;
   }
-  last->second = std::move(text);
+  last = std::move(text);
 }
 
 void Handshake::require_io_started() {

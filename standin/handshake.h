@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -125,9 +126,9 @@ class Handshake {
   /// What the log has told during the last start. Value-initialised: an initialiser here would keep `std::optional`
   /// from making one inside the class.
   struct StartLog {
-    std::vector<std::pair<pid_t, std::string>> last_texts;  ///< Of each process that has logged.
-    pid_t failed;                                           ///< The first whose I/O has failed, or 0.
-    std::string failure;                                    ///< Its line before the failure's, and that one.
+    std::map<pid_t, std::string> last_texts;  ///< Of each process that has logged.
+    pid_t failed;                             ///< The first whose I/O has failed, or 0.
+    std::string failure;                      ///< Its line before the failure's, and that one.
   };
   std::function<void()> drain_log_;
   std::mutex start_log_mutex_;

@@ -49,12 +49,9 @@ void refuse_unless_own_file(const std::string& file, const orv::Descriptor& lock
   refuse_lock_file(file, status.st_uid);
 }
 
-/// A file of the bus's own in `directory`, so that a lock on the directory, or a start of another bus, holds up no
-/// start. Throws for a directory in which a node could not make its anchor files, where it would end by a bugcheck
-/// with its log queue left behind, for a lock file that is not this user's, and `BusTaken` if another start holds the
-/// lock beyond `kBusLockPatience`.
-orv::Descriptor lock_bus(const char* directory) {
-  const std::string file = (std::filesystem::path(directory) / ("orvlock_" + section_bus())).string();
+/// Throws for a directory in which a node could not make its anchor files, where it would end by a bugcheck with its
+/// log queue left behind, and for a lock file that is not this user's.
+orv::Descriptor open_lock_file(const char* directory, const std::string& file) {
   // Without waiting for a writer, should the file be a FIFO.
   orv::Descriptor lock(open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
   if (!lock) {
@@ -69,6 +66,14 @@ orv::Descriptor lock_bus(const char* directory) {
     throw unusable_directory(error, directory);
   }
   refuse_unless_own_file(file, lock);
+  return lock;
+}
+
+/// A file of the bus's own in `directory`, so that a lock on the directory, or a start of another bus, holds up no
+/// start. Throws as `open_lock_file` does, and `BusTaken` if another start holds the lock beyond `kBusLockPatience`.
+orv::Descriptor lock_bus(const char* directory) {
+  const std::string file = (std::filesystem::path(directory) / ("orvlock_" + section_bus())).string();
+  orv::Descriptor lock = open_lock_file(directory, file);
 
   const auto locks_within = [&](std::chrono::steady_clock::duration patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;

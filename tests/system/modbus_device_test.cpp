@@ -14,19 +14,29 @@
 namespace test {
 namespace {
 
+/// A unit of I/O that `thread` serves.
+template <class Body>
+standin::Object<Body> add_unit(standin::Description& plant, const std::string& name,
+                               orv_tOid thread = kCountingThreads[0].thread) {
+  const auto unit = plant.add<Body>(name);
+  unit->Process = io_mProcess_Plc;
+  unit->ThreadObject = thread;
+  return unit;
+}
+
 class PolledDevice : public SystemTest {
  protected:
   /// Thread A reads the tank's level and keeps its pump on.
   void describe_field() {
     standin::define_modbus_classes(plant.classes);
-    add_unit<orv_sClass_Modbus_Master>("Node-Field");
+    add_unit<orv_sClass_Modbus_Master>(plant, "Node-Field");
 
-    const auto slave = add_unit<orv_sClass_Modbus_TCP_Slave>("Node-Field-Tank");
+    const auto slave = add_unit<orv_sClass_Modbus_TCP_Slave>(plant, "Node-Field-Tank");
     orv::copy_text(slave->Address, "127.0.0.1");
     slave->Port = port_.number();
     slave->ResponseTime = 1000;
 
-    const auto module = add_unit<orv_sClass_Modbus_ModuleReadWrite>("Node-Field-Tank-Io");
+    const auto module = add_unit<orv_sClass_Modbus_ModuleReadWrite>(plant, "Node-Field-Tank-Io");
     module->Read.FunctionCode = orv_eModbus_FCEnum_ReadInputRegisters;
     module->Read.Address = tank::device::kLevelRegister;
     module->Write.FunctionCode = orv_eModbus_FCEnum_WriteSingleCoil;
@@ -65,14 +75,6 @@ class PolledDevice : public SystemTest {
   }
 
  private:
-  template <class Body>
-  standin::Object<Body> add_unit(std::string_view name) {
-    const auto unit = plant.add<Body>(name);
-    unit->Process = io_mProcess_Plc;
-    unit->ThreadObject = kCountingThreads[0].thread;
-    return unit;
-  }
-
   standin::ReservedPort port_;
 };
 
@@ -145,14 +147,14 @@ class ChatteringDevice : public SystemTest, public testing::WithParamInterface<C
     for (std::size_t i = 0; i < std::size(polled); ++i) {
       threads[i]->ScanTime = 0.1F;
       const orv_tOid thread = kCountingThreads[i].thread;
-      add_unit<orv_sClass_Modbus_Master>(polled[i].agent, thread);
+      add_unit<orv_sClass_Modbus_Master>(plant, polled[i].agent, thread);
 
-      const auto slave = add_unit<orv_sClass_Modbus_TCP_Slave>(polled[i].agent + "-Slave", thread);
+      const auto slave = add_unit<orv_sClass_Modbus_TCP_Slave>(plant, polled[i].agent + "-Slave", thread);
       orv::copy_text(slave->Address, "127.0.0.1");
       slave->Port = polled[i].device.port();
       slave->ResponseTime = GetParam().response_time;
 
-      const auto module = add_unit<orv_sClass_Modbus_Module>(polled[i].agent + "-Slave-Level", thread);
+      const auto module = add_unit<orv_sClass_Modbus_Module>(plant, polled[i].agent + "-Slave-Level", thread);
       module->FunctionCode = orv_eModbus_FCEnum_ReadHoldingRegisters;
       module->UnitId = 1;
       const auto channel = plant.add<orv_sClass_ChanIi>(polled[i].agent + "-Slave-Level-Ch0");
@@ -166,14 +168,6 @@ class ChatteringDevice : public SystemTest, public testing::WithParamInterface<C
   }
 
  private:
-  template <class Body>
-  standin::Object<Body> add_unit(const std::string& name, orv_tOid thread) {
-    const auto unit = plant.add<Body>(name);
-    unit->Process = io_mProcess_Plc;
-    unit->ThreadObject = thread;
-    return unit;
-  }
-
   StrayDevice silent_{std::nullopt};
   StrayDevice chatty_{GetParam().stray_period};
 };

@@ -193,7 +193,7 @@ TEST_F(Tank, TrustsNoLevelAndCommandsThePumpOffWhileItsIoIsStopped) {
       });
       const bool shows_unknown =
           eventually([&] { return node.output().find("level    --", stopped_at) != std::string::npos; });
-      // Its server's registers are as the last output pass left them, the level known among them.
+      // Its server refuses: its registers are as the last output pass left them, the level known among them.
       const std::string panel = run_program({"sh", "-c", command(node, "Read")}).output;
       set<orv_tBoolean>(c.flag, !c.stopped);
 

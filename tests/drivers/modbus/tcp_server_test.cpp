@@ -275,14 +275,13 @@ TEST_F(TcpServer, WhileTheIoIsStoppedItServesOnlyItsIdentification) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stop);
-    orv_tBoolean& flag = c.flag;
-    const orv_tBoolean running = shared(flag).exchange(c.stopped);
+    const orv_tBoolean running = shared(c.flag).exchange(c.stopped);
     EXPECT_EQ(ask(client, "00 01 00 00 00 06 01 03 00 00 00 01", 9), hex("00 01 00 00 00 03 01 83 04"));
     EXPECT_EQ(ask(client, "00 02 00 00 00 06 01 06 00 00 00 09", 9), hex("00 02 00 00 00 03 01 86 04"));
     const Bytes identity = ask(client, "00 03 00 00 00 05 01 2b 0e 01 00", 28 + std::string_view(ORV_RELEASE).size());
     EXPECT_EQ(identity.at(7), 0x2b) << "identified";
 
-    shared(flag) = running;
+    shared(c.flag) = running;
     scan();
     EXPECT_EQ(in.value(), 0) << "the refused write";
     EXPECT_TRUE(is_served(client));
